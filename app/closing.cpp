@@ -1,0 +1,23 @@
+#include "app/frame.h"
+#include "directory/teilnehmer.h"
+
+void ZEV_DataLoggerFrm::OnClose(wxCloseEvent&)
+{
+    schliessen();
+}
+
+void ZEV_DataLoggerFrm::Mnubeenden1008Click(wxCommandEvent&)
+{
+    schliessen();
+}
+
+void ZEV_DataLoggerFrm::schliessen()
+{
+    // Yes saves and keeps the window open; the user closes again afterwards.
+    if (dataChange && WxSavePromptDialog->ShowModal() == wxID_YES) {
+        speichern_unter();
+        return;
+    }
+    verbindung_trennen();
+    Destroy();
+}

@@ -1,0 +1,116 @@
+#include "app/frame.h"
+
+#include <wx/filename.h>
+
+#include "app/ids.h"
+#include "calllog/log_table.h"
+#include "receiver/link.h"
+#include "receiver/reader_thread.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
+    EVT_COMMAND(READER_EVENT_ID, wxEVT_COMMAND_TEXT_UPDATED, ZEV_DataLoggerFrm::onNumberUpdate)
+    EVT_CLOSE(ZEV_DataLoggerFrm::OnClose)
+    EVT_MENU(ID_MNU_LOG_OPEN, ZEV_DataLoggerFrm::Mnusubmenuitem51006Click)
+    EVT_MENU(ID_MNU_LOG_SAVE, ZEV_DataLoggerFrm::Mnusubmenuitem61007Click)
+    EVT_MENU(ID_MNU_EXIT, ZEV_DataLoggerFrm::Mnubeenden1008Click)
+    EVT_MENU(ID_MNU_CONFIG_OPEN, ZEV_DataLoggerFrm::Mnusubmenuitem31004Click)
+    EVT_MENU(ID_MNU_CONFIG_SAVE, ZEV_DataLoggerFrm::Mnuspeichern1012Click)
+    EVT_MENU(ID_MNU_CONFIG_SAVE_AS, ZEV_DataLoggerFrm::Mnuspeichern1010Click)
+    EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
+    EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
+                                     const wxPoint& position, const wxSize& size, long style)
+    : wxFrame(parent, id, title, position, size, style)
+{
+    CreateGUIControls();
+}
+
+ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()
+{
+    // The message dialog is no child window on every platform, so all dialogs go explicitly.
+    for (wxDialog* dialog : std::initializer_list<wxDialog*>{WxLogSaveDialog, WxSavePromptDialog,
+                                                            WxConfigOpenDialog, WxConfigSaveDialog,
+                                                            WxPagOpenDialog, WxLogOpenDialog})
+        delete dialog;
+    delete WxTimerConnect;
+}
+
+LogTable* ZEV_DataLoggerFrm::log_table() const
+{
+    return static_cast<LogTable*>(WxLogGrid->GetTable());
+}
+
+std::string ZEV_DataLoggerFrm::gewaehlter_pfad(const wxFileDialog* dialog)
+{
+    return wxFileName(dialog->GetDirectory(), dialog->GetFilename()).GetFullPath().utf8_string();
+}
+
+void ZEV_DataLoggerFrm::schreibfehler()
+{
+    wxMessageDialog(this, "Die Datei konnte nicht geschrieben werden.", "Fehler", wxOK).ShowModal();
+}
+
+void ZEV_DataLoggerFrm::CreateGUIControls()
+{
+    WxMenuBar = new wxMenuBar();
+    wxMenu* datei = new wxMenu();
+    datei->Append(ID_MNU_LOG_OPEN, L"Öffnen", "", wxITEM_NORMAL);
+    datei->Append(ID_MNU_LOG_SAVE, "Speichern", "", wxITEM_NORMAL);
+    datei->Append(ID_MNU_EXIT, "Beenden", "", wxITEM_NORMAL);
+    WxMenuBar->Append(datei, "Datei");
+    wxMenu* konfiguration = new wxMenu();
+    konfiguration->Append(ID_MNU_CONFIG_OPEN, L"Öffnen", "", wxITEM_NORMAL);
+    konfiguration->Append(ID_MNU_CONFIG_SAVE, "Speichern", "", wxITEM_NORMAL);
+    konfiguration->Append(ID_MNU_CONFIG_SAVE_AS, "Speichern unter...", "", wxITEM_NORMAL);
+    konfiguration->Append(ID_MNU_PAG_ADD, L".pag Datei Hinzufügen", "", wxITEM_NORMAL);
+    WxMenuBar->Append(konfiguration, "Konfiguration");
+    SetMenuBar(WxMenuBar);
+
+    WxTimerConnect = new wxTimer();
+    WxTimerConnect->SetOwner(this, ID_TIMER_CONNECT);
+
+    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
+                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    WxSavePromptDialog = new wxMessageDialog(
+        this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
+        L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
+    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
+    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
+    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
+    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
+
+    WxLogGrid = new wxGrid(this, ID_GRID, wxPoint(3, 3), wxSize(775, 549), wxWANTS_CHARS);
+    WxLogGrid->SetDefaultColSize(150);
+    WxLogGrid->SetDefaultRowSize(20);
+    WxLogGrid->SetRowLabelSize(30);
+    WxLogGrid->SetColLabelSize(20);
+    LogTable* table = new LogTable();
+    table->AppendRows(1);
+    WxLogGrid->SetTable(table, true, wxGrid::wxGridSelectCells);
+
+    SetTitle("ZEV - DataLogger 1.3.1");
+    SetIcon(wxNullIcon);
+    SetSize(wxSize(800, 591));
+    Center();
+
+    WxLogGrid->EnableEditing(false);
+    WxLogGrid->SetColLabelValue(0, "Zeitstempel");
+    WxLogGrid->SetColLabelValue(1, "Name");
+    WxLogGrid->SetColLabelValue(2, "Adresse");
+    WxLogGrid->SetColLabelValue(3, "Rufart");
+    WxLogGrid->SetColSize(1, 200);
+    WxLogGrid->SetColSize(3, 200);
+
+    konfig_laden();
+
+    if (empfaenger_oeffnen()) {
+        leser_starten();
+        WxLogGrid->SetCellValue(0, 0, "verbunden");
+    } else {
+        WxTimerConnect->Start(RECONNECT_MS);
+    }
+}

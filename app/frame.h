@@ -1,0 +1,72 @@
+#pragma once
+// The main window: log table, menus, dialogs, reconnect timer and the current reader.
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <string>
+
+class MyThread;
+class LogTable;
+
+class ZEV_DataLoggerFrm : public wxFrame {
+public:
+    ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
+                      const wxPoint& position, const wxSize& size, long style);
+    ~ZEV_DataLoggerFrm();
+
+    wxMenuBar* WxMenuBar = nullptr;
+    wxTimer* WxTimerConnect = nullptr;
+    wxFileDialog* WxLogSaveDialog = nullptr;
+    wxMessageDialog* WxSavePromptDialog = nullptr;
+    wxFileDialog* WxConfigOpenDialog = nullptr;
+    wxFileDialog* WxConfigSaveDialog = nullptr;
+    wxFileDialog* WxPagOpenDialog = nullptr;
+    wxFileDialog* WxLogOpenDialog = nullptr;
+    wxGrid* WxLogGrid = nullptr;
+    MyThread* readerThread = nullptr;
+
+    // The rows behind WxLogGrid.
+    LogTable* log_table() const;
+
+    void CreateGUIControls();
+
+    void OnClose(wxCloseEvent& event);
+    void WxTimerConnectTimer(wxTimerEvent& event);
+    void onNumberUpdate(wxCommandEvent& event);
+    void Mnusubmenuitem51006Click(wxCommandEvent& event);
+    void Mnusubmenuitem61007Click(wxCommandEvent& event);
+    void Mnubeenden1008Click(wxCommandEvent& event);
+    void Mnusubmenuitem31004Click(wxCommandEvent& event);
+    void Mnuspeichern1012Click(wxCommandEvent& event);
+    void Mnuspeichern1010Click(wxCommandEvent& event);
+    void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
+
+    void konfig_laden();
+    void speichern_unter();
+
+    bool empfaenger_oeffnen();
+    void leser_starten();
+    void verbindung_trennen();
+
+private:
+    // The file a dialog chose (built from folder and name: GTK fills GetPath late).
+    static std::string gewaehlter_pfad(const wxFileDialog* dialog);
+    // Both close requests run this.
+    void schliessen();
+    // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
+    void status_zeile(const wxString& text);
+    // Appends the call row of the telegram in strBuff.
+    void ruf_protokollieren();
+    // Merges a directory or pager file; tells the user when the table is full.
+    bool verzeichnis_laden(const std::string& path);
+    // Writes the directory and clears dataChange; a failure is told to the user.
+    void verzeichnis_speichern(const std::string& path);
+    // The one message for a file that could not be written.
+    void schreibfehler();
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Fixed identifiers: they tie menu items, the timer and the reader's event to their handlers.
+
+enum {
+    ID_ZEV_DATALOGGERFRM = 1,
+    ID_GRID = 1001,
+    ID_MNU_CONFIG_OPEN = 1004,
+    ID_MNU_LOG_OPEN = 1006,
+    ID_MNU_LOG_SAVE = 1007,
+    ID_MNU_EXIT = 1008,
+    ID_TIMER_CONNECT = 1009,
+    ID_MNU_CONFIG_SAVE_AS = 1010,
+    ID_MNU_PAG_ADD = 1011,
+    ID_MNU_CONFIG_SAVE = 1012,
+};
+
+// Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.
+constexpr int READER_EVENT_ID = 100000;

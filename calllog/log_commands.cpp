@@ -1,0 +1,60 @@
+#include <ctime>
+
+#include <wx/utils.h>
+
+#include "app/frame.h"
+#include "calllog/log_table.h"
+#include "calllog/logfile.h"
+#include "common/textfile.h"
+
+extern time_t d;
+extern struct tm local;
+
+void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
+{
+    d = time(nullptr);
+    local = *localtime(&d);
+    // Rows that arrive while the dialog is open are not part of this log.
+    const size_t n = size_t(WxLogGrid->GetNumberRows());
+    WxLogSaveDialog->SetFilename(wxString::FromUTF8(log_default_name(local)));
+    if (WxLogSaveDialog->ShowModal() != wxID_OK)
+        return;
+
+    const LogRows& rows = log_table()->rows();
+    bool ok;
+    {
+        wxBusyCursor busy;
+        ok = log_speichern(gewaehlter_pfad(WxLogSaveDialog), n, [&](size_t i) {
+            return LogRecord{rows.cell(i, 0), rows.cell(i, 1), rows.cell(i, 2), rows.cell(i, 3)};
+        });
+    }
+    if (!ok)
+        schreibfehler();
+}
+
+void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
+{
+    if (WxLogOpenDialog->ShowModal() != wxID_OK)
+        return;
+    wxBusyCursor busy;
+    std::string text;
+    if (!text_lesen(gewaehlter_pfad(WxLogOpenDialog), text))
+        return;
+
+    WxLogGrid->BeginBatch();
+    WxLogGrid->ClearGrid();
+    LogTable* table = log_table();
+    LogRows& rows = table->rows();
+    // Each record fills the last row, then one empty row follows it.
+    size_t k = 0;
+    log_parsen(text, [&](LogRecord&& record) {
+        const size_t r = rows.size() - 1;
+        for (int c = 0; c < LogRows::COLS; ++c)
+            rows.set_cell(r, c, record[size_t(c)]);
+        rows.append(1);
+        ++k;
+    });
+    table->rows_appended(k);
+    WxLogGrid->EndBatch();
+    WxLogGrid->ForceRefresh();
+}

@@ -1,0 +1,82 @@
+#include "calllog/log_table.h"
+
+LogTable::LogTable() : red_(new wxGridCellAttr)
+{
+    red_->SetTextColour(*wxRED);
+}
+
+LogTable::~LogTable()
+{
+    red_->DecRef();
+}
+
+void LogTable::set_red(size_t row)
+{
+    rows_.set_red(row);
+    if (GetView())
+        GetView()->RefreshBlock(int(row), 0, int(row), LogRows::COLS - 1);
+}
+
+int LogTable::GetNumberRows()
+{
+    return int(rows_.size());
+}
+
+int LogTable::GetNumberCols()
+{
+    return LogRows::COLS;
+}
+
+wxString LogTable::GetValue(int row, int col)
+{
+    return wxString::FromUTF8(rows_.cell(size_t(row), col));
+}
+
+void LogTable::SetValue(int row, int col, const wxString& value)
+{
+    const wxScopedCharBuffer utf8 = value.utf8_str();
+    rows_.set_cell(size_t(row), col, std::string(utf8.data(), utf8.length()));
+}
+
+bool LogTable::IsEmptyCell(int row, int col)
+{
+    return rows_.cell(size_t(row), col).empty();
+}
+
+void LogTable::Clear()
+{
+    rows_.clear_texts();
+}
+
+bool LogTable::AppendRows(size_t numRows)
+{
+    rows_.append(numRows);
+    rows_appended(numRows);
+    return true;
+}
+
+void LogTable::rows_appended(size_t n)
+{
+    if (GetView() && n) {
+        wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, int(n));
+        GetView()->ProcessTableMessage(msg);
+    }
+}
+
+wxString LogTable::GetColLabelValue(int col)
+{
+    return labels_[col];
+}
+
+void LogTable::SetColLabelValue(int col, const wxString& label)
+{
+    labels_[col] = label;
+}
+
+wxGridCellAttr* LogTable::GetAttr(int row, int, wxGridCellAttr::wxAttrKind)
+{
+    if (row < 0 || size_t(row) >= rows_.size() || !rows_.red(size_t(row)))
+        return nullptr;
+    red_->IncRef();
+    return red_;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The grid's view of the log rows: text and colour come from a compact store,
+// so a log of a million rows costs little more than its text.
+#include <wx/grid.h>
+
+#include "calllog/log_rows.h"
+
+class LogTable : public wxGridTableBase {
+public:
+    LogTable();
+    ~LogTable() override;
+
+    LogRows& rows() { return rows_; }
+    const LogRows& rows() const { return rows_; }
+    // Marks a row red and shows it.
+    void set_red(size_t row);
+    // Tells the grid about rows that were added to rows() directly.
+    void rows_appended(size_t n);
+
+    int GetNumberRows() override;
+    int GetNumberCols() override;
+    wxString GetValue(int row, int col) override;
+    void SetValue(int row, int col, const wxString& value) override;
+    bool IsEmptyCell(int row, int col) override;
+    void Clear() override;
+    bool AppendRows(size_t numRows = 1) override;
+    wxString GetColLabelValue(int col) override;
+    void SetColLabelValue(int col, const wxString& label) override;
+    bool CanHaveAttributes() override { return true; }
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+
+private:
+    LogRows rows_;
+    wxString labels_[LogRows::COLS];
+    wxGridCellAttr* red_;
+};

@@ -1,0 +1,98 @@
+#include "calllog/logfile.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/cp1252.h"
+#include "common/textfile.h"
+
+std::string log_record_text(const LogRecord& cells)
+{
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        out += i == 0 ? "\"" : "\",\"";
+        for (char c : cells[i]) {
+            // A quote is doubled, so text without quotes is written as before.
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+    }
+    out += "\"\r";
+    return out;
+}
+
+bool log_speichern(const std::string& path, size_t count,
+                   const std::function<LogRecord(size_t)>& get)
+{
+    // Records go out in pieces of about 64 KiB, never the whole log at once.
+    size_t row = 0;
+    return text_schreiben_stueckweise(path, [&](std::string& stueck) {
+        while (row < count && stueck.size() < 65536)
+            stueck += log_record_text(get(row++));
+        return row < count;
+    });
+}
+
+void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>& record)
+{
+    LogRecord fields;
+    size_t field = 0;
+    bool quoted = false;
+    // Anything since the last record end, so a trailing end adds no empty record.
+    bool pending = false;
+    const auto finish = [&] {
+        for (std::string& f : fields)
+            f = utf8_lenient(f);
+        record(std::move(fields));
+        fields = LogRecord();
+        field = 0;
+        pending = false;
+    };
+
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto next_is = [&](char n) { return i + 1 < text.size() && text[i + 1] == n; };
+        if (quoted) {
+            if (c != '"')
+                fields[field] += c;
+            else if (next_is('"'))
+                fields[field] += text[++i];
+            else
+                quoted = false;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && next_is('\n'))
+                ++i;
+            finish();
+        } else {
+            pending = true;
+            if (c == '"')
+                quoted = true;
+            // Past the third comma everything belongs to the last cell, commas too.
+            else if (c == ',' && field < 3)
+                ++field;
+            else
+                fields[field] += c;
+        }
+    }
+    if (pending)
+        finish();
+}
+
+bool log_laden(const std::string& path, const std::function<void(LogRecord&&)>& record)
+{
+    std::string text;
+    if (!text_lesen(path, text))
+        return false;
+    log_parsen(text, record);
+    return true;
+}
+
+std::string log_default_name(const std::tm& local)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "ZEV_log_20%02i_%02i_%02i",
+                  int(uint8_t(local.tm_year - 100)), int(uint8_t(local.tm_mon + 1)),
+                  int(uint8_t(local.tm_mday)));
+    return name;
+}

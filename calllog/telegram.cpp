@@ -1,0 +1,122 @@
+#include "calllog/telegram.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/cp1252.h"
+#include "directory/teilnehmer.h"
+
+uint8_t ruf_rssi = 0, ruf_modus = 0, ruf_adr0 = 0, ruf_adr1 = 0, ruf_adr2 = 0, ruf_adr3 = 0,
+        ruf_status = 0;
+
+namespace {
+
+// The receiver writes "RX;" and seven three-digit fields ending at position 29.
+constexpr size_t TELEGRAMM_LAENGE = 30;
+
+// Any character counts by its code, so odd text still gives a value modulo 256.
+uint8_t feld(const char* p)
+{
+    const auto c = [p](int i) { return static_cast<unsigned char>(p[i]) - 48; };
+    return static_cast<uint8_t>(100 * c(0) + 10 * c(1) + c(2));
+}
+
+} // namespace
+
+bool telegramm_dekodieren(const char* buf, size_t len)
+{
+    const void* ende = std::memchr(buf, 0, len);
+    const size_t laenge = ende ? static_cast<size_t>(static_cast<const char*>(ende) - buf) : len;
+    if (laenge < TELEGRAMM_LAENGE || std::memcmp(buf, "RX;", 3) != 0)
+        return false;
+    ruf_rssi = feld(buf + 3);
+    ruf_modus = feld(buf + 7);
+    ruf_adr0 = feld(buf + 11);
+    ruf_adr1 = feld(buf + 15);
+    ruf_adr2 = feld(buf + 19);
+    ruf_adr3 = feld(buf + 23);
+    ruf_status = feld(buf + 27);
+    return true;
+}
+
+bool zeile_unterdrueckt(uint8_t status)
+{
+    return status == 16;
+}
+
+std::string zeitstempel_text(const std::tm& local)
+{
+    // Years since 2000 as an 8-bit number, so 1999 shows as 20255.
+    const uint8_t werte[6] = {
+        static_cast<uint8_t>(local.tm_year - 100), static_cast<uint8_t>(local.tm_mon + 1),
+        static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_hour),
+        static_cast<uint8_t>(local.tm_min),        static_cast<uint8_t>(local.tm_sec),
+    };
+    char text[32];
+    std::snprintf(text, sizeof text, "20%02u/%02u/%02u %02u:%02u:%02u", unsigned(werte[0]),
+                  unsigned(werte[1]), unsigned(werte[2]), unsigned(werte[3]), unsigned(werte[4]),
+                  unsigned(werte[5]));
+    return text;
+}
+
+std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
+{
+    const uint32_t a = uint32_t(adr3) << 24 | uint32_t(adr2) << 16 | uint32_t(adr1) << 8 | adr0;
+    char text[24];
+    std::snprintf(text, sizeof text, "%8lu%1u", static_cast<unsigned long>(a), unsigned(status));
+    return text;
+}
+
+std::string rufart_text(uint8_t modus, uint8_t status)
+{
+    std::string text = status == 0 ? "POR " : "";
+    switch (modus) {
+    case 1: text += "Taster REQ"; break;
+    case 4: text += "ACK"; break;
+    case 6: text += "Repeater REQ"; break;
+    case 65: text += "Zentrale T ACK"; break;
+    case 97: text += "Repeater T ACK"; break;
+    case 160: text += "Taster Lebendmeldung"; break;
+    case 161:
+        text += "ACK Lebendmeldung";
+        // The period needs the exact status value; flag bits beside it drop it.
+        switch (status) {
+        case 2: text += " 10 Min"; break;
+        case 4: text += " 20 Min"; break;
+        case 8: text += " 30 Min"; break;
+        case 12: text += " 40 Min"; break;
+        default: break;
+        }
+        break;
+    case 176: text += "Fernloeschung"; break;
+    case 240: text += "Repeater Zeit setzen"; break;
+    case 244: text += "Repeater Zeit ACK"; break;
+    case 250: text += "Pager Zeit REQ"; break;
+    default: text += "unbekannt"; break;
+    }
+    if (status & 0x80)
+        text += " low batt";
+    if (status & 0x40)
+        text += " K";
+    if (status & 0x10)
+        text += " Pilotton Ausfall";
+    return text;
+}
+
+bool rot_markiert(uint8_t status)
+{
+    // Low battery or pilot-tone failure.
+    return (status & 0x90) != 0;
+}
+
+Rufzeile ruf_zeile(const std::tm& local)
+{
+    Rufzeile zeile;
+    zeile.zeit = zeitstempel_text(local);
+    const char* name = teilnehmer_suchen(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status);
+    zeile.name = name ? cp1252_to_utf8(name) : "unbekannt";
+    zeile.adresse = adresse_text(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status);
+    zeile.rufart = rufart_text(ruf_modus, ruf_status);
+    zeile.rot = rot_markiert(ruf_status);
+    return zeile;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Decoding of receiver telegrams ("RX;rrr;mmm;aaa;aaa;aaa;aaa;sss") and the texts of their log rows.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// Fields of the last telegram decoded.
+extern uint8_t ruf_rssi, ruf_modus, ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status;
+
+// Decodes the zero-terminated text in buf (at most len bytes are looked at)
+// into the ruf_* fields. A text that does not start with "RX;" or ends
+// before all seven fields is no telegram: false, fields unchanged.
+bool telegramm_dekodieren(const char* buf, size_t len);
+
+// The four cells of a call row, as UTF-8, and whether it is flagged red.
+struct Rufzeile {
+    std::string zeit, name, adresse, rufart;
+    bool rot = false;
+};
+
+// Status 16 writes no row.
+bool zeile_unterdrueckt(uint8_t status);
+
+std::string zeitstempel_text(const std::tm& local);
+std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status);
+std::string rufart_text(uint8_t modus, uint8_t status);
+bool rot_markiert(uint8_t status);
+
+// The row of the last telegram: looks the sender up in the participant table.
+Rufzeile ruf_zeile(const std::tm& local);

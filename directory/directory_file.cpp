@@ -1,0 +1,113 @@
+#include "directory/directory_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "common/textfile.h"
+#include "directory/teilnehmer.h"
+
+namespace {
+
+// The five values packed into one key, for the duplicate test.
+uint64_t schluessel(const uint8_t (&werte)[5])
+{
+    uint64_t k = 0;
+    for (uint8_t w : werte)
+        k = (k << 8) | w;
+    return k;
+}
+
+bool schon_da(const uint8_t (&werte)[5])
+{
+    for (uint32_t i = 0; i < tn; ++i) {
+        const Teilnehmer& t = teilnehmer[i];
+        if (t.adr0 == werte[0] && t.adr1 == werte[1] && t.adr2 == werte[2]
+            && t.adr3 == werte[3] && t.mask == werte[4])
+            return true;
+    }
+    return false;
+}
+
+// One line without its line end; `draussen` collects the entries that did not fit.
+void zeile_verarbeiten(std::string zeile, std::set<uint64_t>& draussen)
+{
+    // The line ends at a zero byte, as it did for the C string functions.
+    zeile.resize(std::strlen(zeile.c_str()));
+    if (zeile.find("Eintrag:") == std::string::npos)
+        return;
+
+    const size_t blank = zeile.find(' ');
+    const std::string rest = blank == std::string::npos ? std::string() : zeile.substr(blank + 1);
+    const std::string name = rest.substr(0, rest.find('\t'));
+    const size_t tab = zeile.find('\t');
+    const std::string zahlen = tab == std::string::npos ? std::string() : zeile.substr(tab + 1);
+    if (name.empty())
+        return;
+
+    uint8_t werte[5];
+    for (size_t i = 0; i < 5; ++i) {
+        const size_t spalte = 4 * i;
+        const std::string feld = spalte < zahlen.size() ? zahlen.substr(spalte, 3) : std::string();
+        // atoi of at most three characters cannot overflow; the low 8 bits count.
+        werte[i] = static_cast<uint8_t>(std::atoi(feld.c_str()));
+    }
+    if (schon_da(werte))
+        return;
+    if (tn >= TEILNEHMER_MAX) {
+        draussen.insert(schluessel(werte));
+        return;
+    }
+
+    Teilnehmer& t = teilnehmer[tn++];
+    const size_t laenge = std::min(name.size(), sizeof t.name - 1);
+    std::memcpy(t.name, name.data(), laenge);
+    t.name[laenge] = '\0';
+    t.adr0 = werte[0];
+    t.adr1 = werte[1];
+    t.adr2 = werte[2];
+    t.adr3 = werte[3];
+    t.mask = werte[4];
+}
+
+} // namespace
+
+bool eintraege_laden(const std::string& path, unsigned* nicht_uebernommen)
+{
+    if (nicht_uebernommen)
+        *nicht_uebernommen = 0;
+    std::string text;
+    if (!text_lesen(path, text))
+        return false;
+
+    std::set<uint64_t> draussen;
+    size_t anfang = 0;
+    while (anfang < text.size()) {
+        size_t ende = text.find('\n', anfang);
+        if (ende == std::string::npos)
+            ende = text.size();
+        zeile_verarbeiten(text.substr(anfang, ende - anfang), draussen);
+        anfang = ende + 1;
+    }
+    if (nicht_uebernommen)
+        *nicht_uebernommen = static_cast<unsigned>(draussen.size());
+    return true;
+}
+
+bool eintraege_speichern(const std::string& path)
+{
+    std::string text;
+    char zahlen[32];
+    for (uint32_t i = 0; i < tn; ++i) {
+        const Teilnehmer& t = teilnehmer[i];
+        std::snprintf(zahlen, sizeof zahlen, "\t%03u %03u %03u %03u %03u\n",
+                      unsigned(t.adr0), unsigned(t.adr1), unsigned(t.adr2), unsigned(t.adr3),
+                      unsigned(t.mask));
+        text += "Eintrag: ";
+        text += t.name;
+        text += zahlen;
+    }
+    return text_schreiben(path, text);
+}

@@ -1,0 +1,68 @@
+#include "app/frame.h"
+#include "receiver/link.h"
+#include "receiver/reader_thread.h"
+
+hid_device* connected_device = nullptr;
+hid_device_info* devices = nullptr;
+int verbunden = 0;
+unsigned char rxBuff[96];
+unsigned char strBuff[96];
+
+bool ZEV_DataLoggerFrm::empfaenger_oeffnen()
+{
+    hid_free_enumeration(devices);
+    devices = hid_enumerate(EMPFAENGER_VID, EMPFAENGER_PID);
+    if (!devices)
+        return false;
+    connected_device = hid_open(EMPFAENGER_VID, EMPFAENGER_PID, nullptr);
+    if (!connected_device) {
+        verbunden = 0;
+        return false;
+    }
+    hid_set_nonblocking(connected_device, 1);
+    verbunden = 1;
+    return true;
+}
+
+void ZEV_DataLoggerFrm::WxTimerConnectTimer(wxTimerEvent&)
+{
+    if (!empfaenger_oeffnen())
+        return;
+    status_zeile("Verbunden");
+    WxTimerConnect->Stop();
+    leser_starten();
+}
+
+void ZEV_DataLoggerFrm::leser_starten()
+{
+    MyThread* thread = new MyThread(this);
+    if (thread->Create() != wxTHREAD_NO_ERROR)
+        wxMessageBox("Couldn't create thread!");
+    if (thread->Run() != wxTHREAD_NO_ERROR) {
+        wxMessageBox("Couldn't run thread!");
+        delete thread;
+        return;
+    }
+    readerThread = thread;
+}
+
+void ZEV_DataLoggerFrm::verbindung_trennen()
+{
+    WxTimerConnect->Stop();
+    if (readerThread) {
+        readerThread->Delete();
+        readerThread->Wait();
+        delete readerThread;
+        readerThread = nullptr;
+    }
+    if (connected_device) {
+        hid_close(connected_device);
+        connected_device = nullptr;
+    }
+}
+
+void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
+{
+    WxLogGrid->AppendRows(1);
+    WxLogGrid->SetCellValue(WxLogGrid->GetNumberRows() - 1, 0, text);
+}

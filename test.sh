@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole suite headless: the
+# fuzzers for a short while, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the suite in the normal build.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+. tools/scripts/deps.sh
+zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6
+
+jobs=$(nproc)
+
+# Quiet, reproducible GTK under Xvfb, and text handling that must not rely on the locale.
+export LANG=C LC_ALL=C NO_AT_BRIDGE=1 GTK_MODULES= GSETTINGS_BACKEND=memory GIO_USE_VFS=local
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+echo "== fuzzers (clang, libFuzzer, AddressSanitizer)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$jobs"
+for f in fuzz_directory fuzz_report fuzz_logfile; do
+    mkdir -p "$scratch/corpus-$f"
+    build-fuzz/tests/fuzz/$f -max_total_time="${ZEV_FUZZ_SECONDS:-20}" -print_final_stats=0 \
+        "$scratch/corpus-$f" "$root/tests/fuzz/seeds/$f" 2>"$scratch/$f.log" \
+        || { tail -50 "$scratch/$f.log"; echo "fuzzer $f failed"; exit 1; }
+    echo "$f: $(grep -E '^Done|^#[0-9]+.*DONE' "$scratch/$f.log" | tail -1)"
+done
+
+echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,0 +1,127 @@
+#include "calllog/log_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace {
+
+using Zeile = std::array<std::string, LogRows::COLS>;
+
+void erwarte(const LogRows& rows, size_t row, const Zeile& zellen)
+{
+    for (int c = 0; c < LogRows::COLS; ++c)
+        EXPECT_EQ(rows.cell(row, c), zellen[c]) << "row " << row << " column " << c;
+}
+
+TEST(LogRows, AppendAddsEmptyUncolouredRows)
+{
+    LogRows rows;
+    EXPECT_EQ(rows.size(), 0u);
+    rows.append();
+    rows.append(0);
+    rows.append(3);
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        erwarte(rows, r, {"", "", "", ""});
+        EXPECT_FALSE(rows.red(r));
+    }
+}
+
+TEST(LogRows, SetCellReplacesOnlyThatCell)
+{
+    LogRows rows;
+    rows.append(2);
+    rows.set_cell(0, 3, "ACK");
+    rows.set_cell(0, 0, "2024/03/05 14:07:09");
+    rows.set_cell(0, 2, "  1234561");
+    rows.set_cell(0, 1, "M\xC3\xBCller");
+    erwarte(rows, 0, {"2024/03/05 14:07:09", "M\xC3\xBCller", "  1234561", "ACK"});
+    // Longer, shorter and empty replacements in the middle and at both ends.
+    rows.set_cell(0, 1, "Stationszimmer Nord");
+    rows.set_cell(0, 2, "1");
+    rows.set_cell(0, 0, "");
+    rows.set_cell(0, 3, "ACK Lebendmeldung 10 Min");
+    erwarte(rows, 0, {"", "Stationszimmer Nord", "1", "ACK Lebendmeldung 10 Min"});
+    erwarte(rows, 1, {"", "", "", ""});
+}
+
+TEST(LogRows, CellsHoldAnyBytes)
+{
+    const std::string faelle[] = {
+        std::string("a\0b", 3),
+        std::string(1, '\0'),
+        std::string(5, '\0'),
+        "\"quoted\",comma\r\nline",
+        "\xFF\xFE not UTF-8",
+        std::string(200000, 'x') + std::string("\0end", 4),
+    };
+    for (const auto& text : faelle) {
+        LogRows rows;
+        rows.append();
+        const Zeile zellen = {text, "1" + text, text + "2", text};
+        for (int c = 0; c < LogRows::COLS; ++c)
+            rows.set_cell(0, c, zellen[c]);
+        erwarte(rows, 0, zellen);
+    }
+}
+
+TEST(LogRows, MatchesASimpleModelUnderRandomEdits)
+{
+    std::mt19937 rng(1234);
+    LogRows rows;
+    std::vector<Zeile> modell;
+    for (int schritt = 0; schritt < 5000; ++schritt) {
+        if (modell.empty() || rng() % 8 == 0) {
+            const size_t n = rng() % 3;
+            rows.append(n);
+            modell.resize(modell.size() + n);
+            continue;
+        }
+        const size_t r = rng() % modell.size();
+        const int c = static_cast<int>(rng() % LogRows::COLS);
+        std::string text(rng() % 40, '\0');
+        for (char& ch : text)
+            ch = static_cast<char>(rng());
+        rows.set_cell(r, c, text);
+        modell[r][c] = text;
+    }
+    ASSERT_EQ(rows.size(), modell.size());
+    for (size_t r = 0; r < modell.size(); ++r)
+        erwarte(rows, r, modell[r]);
+}
+
+TEST(LogRows, RedMarksOnlyItsRow)
+{
+    LogRows rows;
+    rows.append(3);
+    rows.set_red(1);
+    EXPECT_FALSE(rows.red(0));
+    EXPECT_TRUE(rows.red(1));
+    EXPECT_FALSE(rows.red(2));
+    // Rows appended later start uncoloured.
+    rows.append();
+    EXPECT_FALSE(rows.red(3));
+}
+
+TEST(LogRows, ClearTextsKeepsRowsAndColours)
+{
+    LogRows rows;
+    rows.append(3);
+    for (size_t r = 0; r < 3; ++r)
+        for (int c = 0; c < LogRows::COLS; ++c)
+            rows.set_cell(r, c, "row " + std::to_string(r) + " col " + std::to_string(c));
+    rows.set_red(2);
+    rows.clear_texts();
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t r = 0; r < 3; ++r)
+        erwarte(rows, r, {"", "", "", ""});
+    EXPECT_FALSE(rows.red(0));
+    EXPECT_TRUE(rows.red(2));
+    // A cleared row takes new texts like a fresh one.
+    rows.set_cell(2, 2, "neu");
+    erwarte(rows, 2, {"", "", "neu", ""});
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "calllog/telegram.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "directory/teilnehmer.h"
+
+namespace {
+
+using Felder = std::array<uint8_t, 7>;
+
+Felder felder()
+{
+    return {ruf_rssi, ruf_modus, ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status};
+}
+
+void felder_setzen(const Felder& f)
+{
+    ruf_rssi = f[0];
+    ruf_modus = f[1];
+    ruf_adr0 = f[2];
+    ruf_adr1 = f[3];
+    ruf_adr2 = f[4];
+    ruf_adr3 = f[5];
+    ruf_status = f[6];
+}
+
+// Values no test telegram produces, to see that a rejected report left them alone.
+const Felder kVorher = {11, 22, 33, 44, 55, 66, 77};
+
+// A report as the program holds it: a zeroed 96-byte buffer with the text
+// and its zero byte at the start.
+struct Report {
+    char buf[96] = {};
+    explicit Report(const std::string& text) { std::memcpy(buf, text.data(), text.size()); }
+    bool dekodieren() { return telegramm_dekodieren(buf, sizeof buf); }
+};
+
+class Telegramm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        felder_setzen({0, 0, 0, 0, 0, 0, 0});
+        std::memset(teilnehmer, 0, sizeof teilnehmer);
+        tn = 0;
+    }
+    void eintragen(const char* name, uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, uint8_t mask)
+    {
+        Teilnehmer& t = teilnehmer[tn++];
+        std::strcpy(t.name, name);
+        t.adr0 = a0;
+        t.adr1 = a1;
+        t.adr2 = a2;
+        t.adr3 = a3;
+        t.mask = mask;
+    }
+};
+
+TEST_F(Telegramm, FieldsComeFromTheirPositions)
+{
+    // Separators are not looked at, nor anything after position 29.
+    Report r("RX;001x002;003:004 005;006;007;rest of the text");
+    ASSERT_TRUE(r.dekodieren());
+    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(Telegramm, GroupsWrapModulo256AndCountAnyCharacterByItsCode)
+{
+    const struct {
+        const char* gruppe;
+        uint8_t wert;
+    } faelle[] = {
+        {"000", 0},   {"255", 255}, {"256", 0},  {"300", 44}, {"999", 231},
+        {"A00", 164}, // 100 * 17
+        {" 00", 192}, // 100 * -16 wraps up from below zero
+        {"\xFF" "00", 220}, // a high byte counts as 255, not as a negative char
+        {":::", 86},  // 1000 + 100 + 10
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.gruppe);
+        std::string text = "RX;";
+        for (int i = 0; i < 7; ++i)
+            text += std::string(f.gruppe) + ";";
+        Report r(text);
+        ASSERT_TRUE(r.dekodieren());
+        const Felder erwartet = {f.wert, f.wert, f.wert, f.wert, f.wert, f.wert, f.wert};
+        EXPECT_EQ(felder(), erwartet);
+    }
+}
+
+TEST_F(Telegramm, ReportsThatAreNoTelegramLeaveTheFieldsAlone)
+{
+    const std::string felder_text = "001;002;003;004;005;006;007";
+    const std::string faelle[] = {
+        "RX:" + felder_text, "rx;" + felder_text, "XR;" + felder_text,
+        " RX;" + felder_text, "TX;" + felder_text,
+        "verbunden",
+        "",
+        // one character short of the status field
+        "RX;001;002;003;004;005;006;00",
+    };
+    for (const auto& text : faelle) {
+        SCOPED_TRACE(text);
+        felder_setzen(kVorher);
+        Report r(text);
+        EXPECT_FALSE(r.dekodieren());
+        EXPECT_EQ(felder(), kVorher);
+    }
+}
+
+TEST_F(Telegramm, ShortTextIsNotCompletedFromAnEarlierLongerReport)
+{
+    Report r("RX;001;002;003;004;005;006;007");
+    ASSERT_TRUE(r.dekodieren());
+    // A shorter report copied over it leaves the old tail behind its zero byte.
+    const char kurz[] = "RX;009;009;009;009;009;009;";
+    std::memcpy(r.buf, kurz, sizeof kurz);
+    EXPECT_FALSE(r.dekodieren());
+    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(Telegramm, TextEndsAtLenWhenNoZeroByteComesFirst)
+{
+    const std::string text = "RX;001;002;003;004;005;006;007";
+    // The whole telegram is in memory, but only 29 bytes of it belong to the report.
+    EXPECT_FALSE(telegramm_dekodieren(text.c_str(), 29));
+    EXPECT_EQ(felder(), (Felder{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(telegramm_dekodieren(text.c_str(), 30));
+    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(Telegramm, FullReportWithoutZeroByteIsReadOnlyUpToLen)
+{
+    // Exactly 65 bytes on the heap, so a sanitizer build catches any read past them.
+    std::vector<char> report(65, '9');
+    std::memcpy(report.data(), "RX;", 3);
+    ASSERT_TRUE(telegramm_dekodieren(report.data(), report.size()));
+    EXPECT_EQ(felder(), (Felder{231, 231, 231, 231, 231, 231, 231}));
+}
+
+TEST(Zeile, OnlyStatus16IsSuppressed)
+{
+    for (int status = 0; status < 256; ++status)
+        EXPECT_EQ(zeile_unterdrueckt(static_cast<uint8_t>(status)), status == 16) << status;
+}
+
+TEST(Zeile, CallTypeOfEveryCode)
+{
+    const struct {
+        uint8_t code;
+        const char* text;
+    } faelle[] = {
+        {1, "Taster REQ"},
+        {4, "ACK"},
+        {6, "Repeater REQ"},
+        {65, "Zentrale T ACK"},
+        {97, "Repeater T ACK"},
+        {160, "Taster Lebendmeldung"},
+        {161, "ACK Lebendmeldung"},
+        {176, "Fernloeschung"},
+        {240, "Repeater Zeit setzen"},
+        {244, "Repeater Zeit ACK"},
+        {250, "Pager Zeit REQ"},
+        {0, "unbekannt"},
+        {2, "unbekannt"},
+        {162, "unbekannt"},
+        {255, "unbekannt"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(rufart_text(f.code, 1), f.text) << int(f.code);
+}
+
+TEST(Zeile, CallTypeWithStatusTexts)
+{
+    const struct {
+        uint8_t code, status;
+        const char* text;
+        bool rot;
+    } faelle[] = {
+        // Period texts need code 161 and the exact status value.
+        {161, 2, "ACK Lebendmeldung 10 Min", false},
+        {161, 4, "ACK Lebendmeldung 20 Min", false},
+        {161, 8, "ACK Lebendmeldung 30 Min", false},
+        {161, 12, "ACK Lebendmeldung 40 Min", false},
+        {161, 3, "ACK Lebendmeldung", false},
+        {161, 130, "ACK Lebendmeldung low batt", true},
+        {161, 66, "ACK Lebendmeldung K", false},
+        {161, 18, "ACK Lebendmeldung Pilotton Ausfall", true},
+        {1, 2, "Taster REQ", false},
+        {160, 12, "Taster Lebendmeldung", false},
+        // Status 0 is a power-on report.
+        {1, 0, "POR Taster REQ", false},
+        {161, 0, "POR ACK Lebendmeldung", false},
+        {99, 0, "POR unbekannt", false},
+        // Flags are appended for every code, in a fixed order.
+        {99, 192, "unbekannt low batt K", true},
+        {4, 208, "ACK low batt K Pilotton Ausfall", true},
+        {6, 17, "Repeater REQ Pilotton Ausfall", true},
+        {1, 128, "Taster REQ low batt", true},
+        {1, 64, "Taster REQ K", false},
+        {250, 80, "Pager Zeit REQ K Pilotton Ausfall", true},
+        {3, 255, "unbekannt low batt K Pilotton Ausfall", true},
+        {1, 0x2F, "Taster REQ", false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.code) + "/" + std::to_string(f.status));
+        EXPECT_EQ(rufart_text(f.code, f.status), f.text);
+        EXPECT_EQ(rot_markiert(f.status), f.rot);
+    }
+}
+
+TEST(Zeile, AddressAndStatus)
+{
+    const struct {
+        uint8_t a0, a1, a2, a3, status;
+        const char* text;
+    } faelle[] = {
+        {0, 0, 0, 0, 0, "       00"},
+        {64, 226, 1, 0, 1, "  1234561"},            // 123456
+        {78, 97, 188, 0, 7, "123456787"},           // 12345678 fills the width
+        {0, 0, 0, 1, 16, "1677721616"},             // most significant byte
+        {1, 0, 0, 0, 255, "       1255"},           // least significant byte
+        {255, 255, 255, 255, 255, "4294967295255"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(adresse_text(f.a0, f.a1, f.a2, f.a3, f.status), f.text);
+}
+
+std::tm zeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde)
+{
+    std::tm t{};
+    t.tm_year = jahr - 1900;
+    t.tm_mon = monat - 1;
+    t.tm_mday = tag;
+    t.tm_hour = stunde;
+    t.tm_min = minute;
+    t.tm_sec = sekunde;
+    return t;
+}
+
+TEST(Zeile, TimeStampWithEightBitYear)
+{
+    const struct {
+        std::tm t;
+        const char* text;
+    } faelle[] = {
+        {zeit(2024, 3, 5, 14, 7, 9), "2024/03/05 14:07:09"},
+        {zeit(2000, 1, 1, 0, 0, 0), "2000/01/01 00:00:00"},
+        {zeit(2099, 12, 31, 23, 59, 59), "2099/12/31 23:59:59"},
+        {zeit(2100, 1, 1, 0, 0, 0), "20100/01/01 00:00:00"},
+        {zeit(2255, 6, 1, 0, 0, 0), "20255/06/01 00:00:00"},
+        {zeit(2256, 6, 1, 0, 0, 0), "2000/06/01 00:00:00"},
+        {zeit(1999, 12, 31, 23, 59, 59), "20255/12/31 23:59:59"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(zeitstempel_text(f.t), f.text);
+}
+
+TEST_F(Telegramm, RowOfTheLastTelegram)
+{
+    Report r("RX;050;161;064;226;001;000;002");
+    ASSERT_TRUE(r.dekodieren());
+    const Rufzeile z = ruf_zeile(zeit(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(z.zeit, "2024/03/05 14:07:09");
+    EXPECT_EQ(z.name, "unbekannt");
+    EXPECT_EQ(z.adresse, "  1234562");
+    EXPECT_EQ(z.rufart, "ACK Lebendmeldung 10 Min");
+    EXPECT_FALSE(z.rot);
+}
+
+TEST_F(Telegramm, RowBeforeAnyTelegram)
+{
+    const Rufzeile z = ruf_zeile(zeit(2024, 3, 5, 14, 7, 9));
+    EXPECT_EQ(z.name, "unbekannt");
+    EXPECT_EQ(z.adresse, "       00");
+    EXPECT_EQ(z.rufart, "POR unbekannt");
+    EXPECT_FALSE(z.rot);
+}
+
+TEST_F(Telegramm, RowIsRedForLowBatteryOrPilotTone)
+{
+    const struct {
+        const char* text;
+        bool rot;
+    } faelle[] = {
+        {"RX;050;001;001;000;000;000;017", true},
+        {"RX;050;001;001;000;000;000;129", true},
+        {"RX;050;001;001;000;000;000;065", false},
+    };
+    for (const auto& f : faelle) {
+        Report r(f.text);
+        ASSERT_TRUE(r.dekodieren());
+        EXPECT_EQ(ruf_zeile(zeit(2024, 1, 1, 0, 0, 0)).rot, f.rot) << f.text;
+    }
+}
+
+TEST_F(Telegramm, NameOfTheSenderAsUtf8)
+{
+    // Address 123456 in the telegram's byte order, adr0 first.
+    eintragen("Flur", 1, 226, 64, 0, 0x7F);
+    eintragen("M\xFCller", 64, 226, 1, 0, 0x02);
+    eintragen("Nachtdienst", 64, 226, 1, 0, 0x04);
+    const struct {
+        const char* text;
+        const char* name;
+    } faelle[] = {
+        {"RX;050;001;064;226;001;000;002", "M\xC3\xBCller"},
+        {"RX;050;001;064;226;001;000;130", "M\xC3\xBCller"},
+        {"RX;050;001;064;226;001;000;004", "Nachtdienst"},
+        {"RX;050;001;064;226;001;000;001", "unbekannt"},
+        {"RX;050;001;064;226;002;000;002", "unbekannt"},
+        {"RX;050;001;001;226;064;000;003", "Flur"},
+    };
+    for (const auto& f : faelle) {
+        Report r(f.text);
+        ASSERT_TRUE(r.dekodieren());
+        EXPECT_EQ(ruf_zeile(zeit(2024, 1, 1, 0, 0, 0)).name, f.name) << f.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Small file helpers shared by the tests that write real files.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempOrdner {
+public:
+    TempOrdner()
+    {
+        char muster[] = "/tmp/zev_test_XXXXXX";
+        if (!mkdtemp(muster))
+            std::abort();
+        pfad_ = muster;
+    }
+    ~TempOrdner()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(pfad_, ec);
+    }
+    TempOrdner(const TempOrdner&) = delete;
+    TempOrdner& operator=(const TempOrdner&) = delete;
+
+    std::string operator/(const std::string& name) const { return pfad_ + "/" + name; }
+
+    // Names of the entries, to see that no temporary file was left behind.
+    std::set<std::string> inhalt() const
+    {
+        std::set<std::string> namen;
+        for (const auto& e : std::filesystem::directory_iterator(pfad_))
+            namen.insert(e.path().filename().string());
+        return namen;
+    }
+
+private:
+    std::string pfad_;
+};
+
+inline std::string bytes_lesen(const std::string& pfad)
+{
+    std::ifstream in(pfad, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void bytes_schreiben(const std::string& pfad, const std::string& bytes)
+{
+    std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+// While it lives, no file of this process may grow past `grenze` bytes, so a
+// long write fails midway as on a full disk (root ignores permissions).
+class DateiGrenze {
+public:
+    explicit DateiGrenze(rlim_t grenze)
+    {
+        getrlimit(RLIMIT_FSIZE, &alt_);
+        rlimit neu = alt_;
+        neu.rlim_cur = grenze;
+        setrlimit(RLIMIT_FSIZE, &neu);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~DateiGrenze()
+    {
+        setrlimit(RLIMIT_FSIZE, &alt_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    DateiGrenze(const DateiGrenze&) = delete;
+    DateiGrenze& operator=(const DateiGrenze&) = delete;
+
+private:
+    rlimit alt_{};
+    void (*signal_)(int) = nullptr;
+};

@@ -1,0 +1,96 @@
+// Report handling under any bytes: decoding and the texts of the row.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "calllog/telegram.h"
+#include "directory/teilnehmer.h"
+
+namespace {
+
+bool gueltiges_utf8(const std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char b = s[i];
+        size_t len;
+        uint32_t cp, min;
+        if (b < 0x80) { ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; min = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { len = 3; cp = b & 0x0F; min = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { len = 4; cp = b & 0x07; min = 0x10000; }
+        else return false;
+        if (i + len > s.size())
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            const unsigned char f = s[i + k];
+            if ((f & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (f & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void pruefe(bool bedingung)
+{
+    if (!bedingung)
+        std::abort();
+}
+
+void zeile_pruefen()
+{
+    std::tm local{};
+    local.tm_year = 124;
+    local.tm_mday = 1;
+    const Rufzeile z = ruf_zeile(local);
+    for (const std::string* zelle : {&z.zeit, &z.name, &z.adresse, &z.rufart})
+        pruefe(!zelle->empty() && gueltiges_utf8(*zelle));
+    pruefe(z.rot == rot_markiert(ruf_status));
+}
+
+// Names made of every byte from 0x80 up, so the lookup hands the row
+// Windows-1252 text that must come out as UTF-8, including the unassigned bytes.
+void teilnehmer_anlegen()
+{
+    for (unsigned i = 0; i < 5; ++i) {
+        Teilnehmer& t = teilnehmer[tn++];
+        for (unsigned k = 0; k < 29; ++k)
+            t.name[k] = static_cast<char>(0x80 + (i * 29 + k) % 128);
+        t.name[29] = 0;
+        // Addresses a fuzzer reaches easily: all bytes equal.
+        t.adr0 = t.adr1 = t.adr2 = t.adr3 = static_cast<uint8_t>(i);
+        t.mask = 0x7F;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    teilnehmer_anlegen();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Each input starts from the program's start state, so any finding replays alone.
+    ruf_rssi = ruf_modus = ruf_adr0 = ruf_adr1 = ruf_adr2 = ruf_adr3 = ruf_status = 0;
+
+    // The receiver delivers at most 65 bytes into the program's zeroed 96-byte buffer.
+    // Heap storage of exactly that size lets the sanitizer see any read beyond it.
+    const size_t report = size < 65 ? size : 65;
+    std::unique_ptr<char[]> puffer(new char[96]());
+    std::memcpy(puffer.get(), data, report);
+    telegramm_dekodieren(puffer.get(), 96);
+    zeile_pruefen();
+
+    // The raw input has no zero byte at its end: the decoder must stop at len.
+    telegramm_dekodieren(reinterpret_cast<const char*>(data), size);
+    zeile_pruefen();
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "tests/gui/gui_test.h"
+
+#include "calllog/log_table.h"
+#include "directory/teilnehmer.h"
+
+namespace {
+
+class CallRowTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
+                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
+        hidsim::plug();
+        starten();
+        ASSERT_EQ(tn, 2u);
+    }
+};
+
+TEST_F(CallRowTest, TelegramsBecomeRows)
+{
+    struct Fall {
+        const char* telegramm;
+        const char* name;
+        const char* adresse;
+        const char* rufart;
+        bool rot;
+    } faelle[] = {
+        {"RX;050;001;064;226;001;000;001", "Zimmer Müller", "  1234561", "Taster REQ", false},
+        {"RX;050;161;001;002;003;004;012", "Zentrale", "67305985" "12", "ACK Lebendmeldung 40 Min", false},
+        {"RX;050;001;064;226;001;000;145", "Zimmer Müller", "  123456145", "Taster REQ low batt Pilotton Ausfall", true},
+        {"RX;050;004;009;000;000;000;000", "unbekannt", "       90", "POR ACK", false},
+        {"RX;050;077;255;255;255;255;208", "unbekannt", "4294967295208", "unbekannt low batt K Pilotton Ausfall", true},
+    };
+    int row = 1;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.telegramm);
+        senden(f.telegramm);
+        ASSERT_EQ(zeilen(), row + 1);
+        const std::string zeit = zelle(row, 0);
+        EXPECT_EQ(zeit.size(), 19u);
+        EXPECT_EQ(zeit.substr(0, 2), "20");
+        EXPECT_EQ(zelle(row, 1), f.name);
+        EXPECT_EQ(zelle(row, 2), f.adresse);
+        EXPECT_EQ(zelle(row, 3), f.rufart);
+        EXPECT_EQ(rot(row), f.rot);
+        EXPECT_EQ(frame_->WxLogGrid->GetCellTextColour(row, 3) == *wxRED, f.rot);
+        ++row;
+    }
+    EXPECT_TRUE(frame_->WxLogGrid->IsVisible(row - 1, 0, false));
+}
+
+TEST_F(CallRowTest, ReportsThatWriteNoRow)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 2);
+    for (const char* text : {"RX;050;001;064;226;001;000;016", // status 16 is suppressed
+                             "TX;050;001;064;226;001;000;001", // not a telegram
+                             "RX;050;001;064",                  // ends early
+                             ""}) {
+        SCOPED_TRACE(text);
+        senden(text);
+        EXPECT_EQ(zeilen(), 2);
+    }
+    // The fields of the last real telegram stay for the next one.
+    senden("RX;050;004;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 3);
+    EXPECT_EQ(zelle(2, 3), "ACK");
+}
+
+} // namespace

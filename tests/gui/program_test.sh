@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The shipped program, started as a user would, with the simulator preloaded in
+# place of hidapi: it polls while the receiver is absent, opens it when plugged,
+# and ends cleanly on a close request with nothing left open.
+set -euo pipefail
+build=$1
+src=$2
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HIDSIM_SOCKET="$work/sim.sock"
+sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
+stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
+wait_for() { # condition as a shell expression, retried for up to 20 s
+    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
+    echo "timed out waiting for: $1"; exit 1
+}
+
+cd "$work"
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" --ignored-argument 2>"$work/stderr" &
+pid=$!
+wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
+wait_for '[ "$(stat enumerations)" -ge 3 ]'
+[ "$(stat opens)" -eq 0 ]
+sim plug >/dev/null
+wait_for '[ "$(stat opens)" -eq 1 ]'
+sim send 'RX;050;001;064;226;001;000;001' >/dev/null
+wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+
+python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi
+if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
+echo "program polled, connected, read a report and ended cleanly"

@@ -1,0 +1,232 @@
+#include "calllog/logfile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/cp1252.h"
+#include "tests/common/test_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Records = std::vector<LogRecord>;
+
+Records parsen(const std::string& text)
+{
+    Records r;
+    log_parsen(text, [&](LogRecord&& rec) { r.push_back(std::move(rec)); });
+    return r;
+}
+
+bool speichern(const std::string& path, const Records& rows)
+{
+    return log_speichern(path, rows.size(), [&](size_t i) { return rows.at(i); });
+}
+
+Records laden(const std::string& path)
+{
+    Records r;
+    EXPECT_TRUE(log_laden(path, [&](LogRecord&& rec) { r.push_back(std::move(rec)); }));
+    return r;
+}
+
+const std::string kEmpty = "\"\",\"\",\"\",\"\"\r";
+
+TEST(LogRecordText, Bytes)
+{
+    struct Fall {
+        const char* was;
+        LogRecord zellen;
+        std::string bytes;
+    } const faelle[] = {
+        {"empty row: 12 bytes", {}, kEmpty},
+        {"telegram row",
+         {"2024/03/05 12:00:01", "Zimmer 12", "  1234562", "POR Ruf"},
+         "\"2024/03/05 12:00:01\",\"Zimmer 12\",\"  1234562\",\"POR Ruf\"\r"},
+        {"connection row", {"verbunden", "", "", ""}, "\"verbunden\",\"\",\"\",\"\"\r"},
+        {"comma, CR and LF unchanged", {"a,b", "c\rd", "e\nf", ","},
+         "\"a,b\",\"c\rd\",\"e\nf\",\",\"\r"},
+        {"quotes doubled", {"\"", "say \"hi\"", "\"\"", "x"},
+         "\"\"\"\",\"say \"\"hi\"\"\",\"\"\"\"\"\",\"x\"\r"},
+        {"UTF-8 bytes unchanged", {cp1252_to_utf8("M\xfcller"), cp1252_to_utf8("\x80"), "", ""},
+         "\"M\xc3\xbcller\",\"\xe2\x82\xac\",\"\",\"\"\r"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        EXPECT_EQ(log_record_text(f.zellen), f.bytes);
+    }
+}
+
+TEST(LogSpeichern, FileBytes)
+{
+    TempOrdner ordner;
+    ASSERT_TRUE(speichern(ordner / "a.csv", {LogRecord{}}));
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv"), kEmpty);
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv").size(), 12u);
+
+    // An LF inside a cell reaches the disk as CR LF; the record's CR stays one byte.
+    ASSERT_TRUE(speichern(ordner / "a.csv", {{"a\nb", "c\r", "", ""}, {"x", "", "", ""}}));
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv"),
+              "\"a\r\nb\",\"c\r\",\"\",\"\"\r\"x\",\"\",\"\",\"\"\r");
+
+    ASSERT_TRUE(speichern(ordner / "a.csv", {}));
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv"), "");
+}
+
+TEST(LogSpeichern, ManyRowsInOrder)
+{
+    // Enough rows for several pieces; each row asked for once, in order.
+    const size_t n = 5000;
+    std::string erwartet;
+    std::vector<size_t> gefragt;
+    const auto row = [](size_t i) {
+        return LogRecord{std::to_string(i), "Name\n" + std::to_string(i), "", "Ruf"};
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const std::string rec = log_record_text(row(i));
+        for (char c : rec)
+            erwartet += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    TempOrdner ordner;
+    ASSERT_TRUE(log_speichern(ordner / "a.csv", n, [&](size_t i) {
+        gefragt.push_back(i);
+        return row(i);
+    }));
+    ASSERT_EQ(gefragt.size(), n);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(gefragt[i], i);
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv"), erwartet);
+}
+
+TEST(LogSpeichern, FailureKeepsOldFile)
+{
+    TempOrdner ordner;
+    bytes_schreiben(ordner / "datei", "");
+    EXPECT_FALSE(speichern(ordner / "datei/a.csv", {LogRecord{}})) << "parent is a regular file";
+
+    const std::string alt = "\"alt\",\"\",\"\",\"\"\r";
+    bytes_schreiben(ordner / "a.csv", alt);
+    {
+        DateiGrenze grenze(1000);
+        EXPECT_FALSE(speichern(ordner / "a.csv", Records(200, {"2024/03/05 12:00:01", "x", "y", "z"})))
+            << "disk full midway";
+    }
+    EXPECT_EQ(bytes_lesen(ordner / "a.csv"), alt);
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"a.csv", "datei"}));
+}
+
+TEST(LogParsen, Records)
+{
+    const LogRecord abcd{"a", "b", "c", "d"};
+    const std::string q = "\"a\",\"b\",\"c\",\"d\"";
+    struct Fall {
+        const char* was;
+        std::string text;
+        Records erwartet;
+    } const faelle[] = {
+        {"empty input", "", {}},
+        {"record ended by CR", q + "\r", {abcd}},
+        {"record ended by LF", q + "\n", {abcd}},
+        {"record ended by CR LF", q + "\r\n", {abcd}},
+        {"mixed ends, no extra record at the end", q + "\r" + q + "\n" + q + "\r\n",
+         {abcd, abcd, abcd}},
+        {"last record without end", q + "\r\"x\",\"y\"", {abcd, {"x", "y", "", ""}}},
+        {"empty record between ends stays an empty row", q + "\r\r" + q + "\r",
+         {abcd, {}, abcd}},
+        {"lone record end", "\r", {{}}},
+        {"unquoted cells", "a,b,c,d\r", {abcd}},
+        {"fewer fields", "\"a\",\"b\"\r", {{"a", "b", "", ""}}},
+        {"more fields go into the last cell", q + ",\"e\",f,\r", {{"a", "b", "c", "d,e,f,"}}},
+        {"comma inside quotes", "\"a,b\",\"c\"\r", {{"a,b", "c", "", ""}}},
+        {"doubled quote is one quote", "\"say \"\"hi\"\"\",\"\"\"\"\r",
+         {{"say \"hi\"", "\"", "", ""}}},
+        {"CR and LF inside quotes are data", "\"a\rb\nc\r\n\",\"d\"\r",
+         {{"a\rb\nc\r\n", "d", "", ""}}},
+        {"quote inside an unquoted cell opens quoting", "a\"b,c\"d,e\r",
+         {{"ab,cd", "e", "", ""}}},
+        {"unterminated quote runs to the end", "\"a\",\"b,\rc", {{"a", "b,\rc", "", ""}}},
+        {"valid UTF-8 kept", "\"M\xc3\xbcller\",\"\xe2\x82\xac\"\r",
+         {{"M\xc3\xbcller", "\xe2\x82\xac", "", ""}}},
+        {"invalid UTF-8 taken as Windows-1252", "\"M\xfcller\",\"\x80\",\"\xc3(\"\r",
+         {{"M\xc3\xbcller", "\xe2\x82\xac", "\xc3\x83(", ""}}},
+        {"0xFF is an ordinary byte", "\"\xff\"\r", {{"\xc3\xbf", "", "", ""}}},
+        {"zero byte is data", "\"a\0b\"\r"s, {{"a\0b"s, "", "", ""}}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        EXPECT_EQ(parsen(f.text), f.erwartet);
+    }
+}
+
+TEST(LogLaden, FileBytesThroughTextMode)
+{
+    const std::string q = "\"a\",\"b\",\"c\",\"d\"";
+    const LogRecord abcd{"a", "b", "c", "d"};
+    struct Fall {
+        const char* was;
+        std::string datei;
+        Records erwartet;
+    } const faelle[] = {
+        {"CR ends", q + "\r" + q + "\r", {abcd, abcd}},
+        {"CR LF ends", q + "\r\n" + q + "\r\n", {abcd, abcd}},
+        {"LF ends", q + "\n" + q + "\n", {abcd, abcd}},
+        {"missing last end", q + "\r" + q, {abcd, abcd}},
+        {"CR LF inside a cell arrives as LF", "\"a\r\nb\"\r", {{"a\nb", "", "", ""}}},
+        {"0x1A ends the file", q + "\r\"x\x1a" "y\"\r" + q + "\r", {abcd, {"x", "", "", ""}}},
+        {"0xFF before 0x1A", "\"\xff\"\r\x1a\r", {{"\xc3\xbf", "", "", ""}}},
+        {"empty file", "", {}},
+    };
+    TempOrdner ordner;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        bytes_schreiben(ordner / "a.csv", f.datei);
+        EXPECT_EQ(laden(ordner / "a.csv"), f.erwartet);
+    }
+    EXPECT_FALSE(log_laden(ordner / "fehlt.csv", [](LogRecord&&) { ADD_FAILURE(); }));
+}
+
+TEST(LogFile, RoundTripOfTrickyCells)
+{
+    // Every Windows-1252 byte but 0x1A, which ends a text-mode file.
+    std::string alle;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x1a)
+            alle += char(b);
+    const Records rows = {
+        {},
+        {"\"", "\"\"", "\",\"", "a\"b\"c"},
+        {",", "a,b,c,d", ",,,", "\","},
+        {"\r", "\n", "\r\n", "\n\r"},
+        {"x\r\n\r\ny", "\r\r\n\n", " a ", "\t"},
+        {cp1252_to_utf8("M\xfcller"), cp1252_to_utf8("\x80"), cp1252_to_utf8("\xff"), "\xf0\x9f\x98\x80"},
+        {cp1252_to_utf8(alle), "", "", cp1252_to_utf8(alle)},
+        {"2024/03/05 12:00:01", "Zimmer 12", "  1234562", "POR Ruf low batt"},
+    };
+    TempOrdner ordner;
+    ASSERT_TRUE(speichern(ordner / "a.csv", rows));
+    EXPECT_EQ(laden(ordner / "a.csv"), rows);
+}
+
+TEST(LogDefaultName, EightBitYear)
+{
+    struct Fall {
+        int jahr, monat, tag;
+        const char* name;
+    } const faelle[] = {
+        {2024, 3, 5, "ZEV_log_2024_03_05"},
+        {2000, 12, 31, "ZEV_log_2000_12_31"},
+        {1999, 3, 5, "ZEV_log_20255_03_05"},
+        {2255, 1, 1, "ZEV_log_20255_01_01"},
+        {2256, 1, 1, "ZEV_log_2000_01_01"},
+    };
+    for (const Fall& f : faelle) {
+        std::tm t{};
+        t.tm_year = f.jahr - 1900;
+        t.tm_mon = f.monat - 1;
+        t.tm_mday = f.tag;
+        EXPECT_EQ(log_default_name(t), f.name) << f.jahr;
+    }
+}
+
+} // namespace

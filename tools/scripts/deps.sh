@@ -1,0 +1,16 @@
+# Installs the Debian packages the build and the tests need; nothing when all are there.
+# Sourced by run.sh and test.sh with the package list in $ZEV_PACKAGES.
+zev_install_deps() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libhidapi-dev)
