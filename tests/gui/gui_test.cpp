@@ -96,6 +96,8 @@ bool GuiTest::rot(int row)
 void GuiTest::senden(const std::string& text)
 {
     const unsigned long vorher = hidsim::stats().reports_delivered;
+    // Only this thread writes strBuff, so an emptied copy shows when the report was handled.
+    strBuff[0] = 0;
     ASSERT_TRUE(hidsim::send(text));
     ASSERT_TRUE(warte_bis([&] {
         return hidsim::stats().reports_delivered > vorher && frame_->readerThread != nullptr &&

@@ -1,0 +1,101 @@
+#include "tests/gui/gui_test.h"
+
+#include <ctime>
+
+#include "app/ids.h"
+#include "calllog/log_table.h"
+
+namespace {
+
+class LogFileTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        schreiben("konfig.vlk", "Eintrag: M\xfcller, Hans\t064 226 001 000 001\r\n");
+        hidsim::plug();
+        starten();
+    }
+    wxString pfad(const std::string& name) { return wxString::FromUTF8(dir_ + "/" + name); }
+    void speichern(const std::string& name)
+    {
+        wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad(name)));
+    }
+    void laden(const std::string& name)
+    {
+        wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad(name)));
+    }
+};
+
+TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
+{
+    senden("RX;050;001;064;226;001;000;129");
+    ASSERT_EQ(zeilen(), 2);
+
+    wxString angeboten;
+    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE),
+                  DateiDialog("Speichern unter...", pfad("log.csv"), wxID_CANCEL, &angeboten));
+    const time_t jetzt = time(nullptr);
+    char erwartet[40];
+    const tm* t = localtime(&jetzt);
+    snprintf(erwartet, sizeof erwartet, "ZEV_log_20%02i_%02i_%02i", (t->tm_year - 100) & 0xff, t->tm_mon + 1,
+             t->tm_mday);
+    EXPECT_EQ(angeboten, erwartet);
+    EXPECT_FALSE(wxFileExists(pfad("log.csv"))) << "Cancel writes nothing";
+
+    speichern("log.csv");
+    const std::string inhalt = lesen("log.csv");
+    const std::string zeile1 = "\"" + zelle(1, 0) + "\",\"Müller, Hans\",\"  123456129\",\"Taster REQ low batt\"\r";
+    EXPECT_EQ(inhalt, "\"verbunden\",\"\",\"\",\"\"\r" + zeile1);
+}
+
+TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)
+{
+    schreiben("datei", "alt");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad("datei/log.csv")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    EXPECT_EQ(lesen("datei"), "alt");
+}
+
+TEST_F(LogFileTest, SavedLogLoadsBackBehindTheLastRow)
+{
+    senden("RX;050;001;064;226;001;000;129");
+    senden("RX;050;004;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 3);
+    ASSERT_TRUE(rot(1));
+    const std::string alt[3][4] = {{zelle(0, 0), zelle(0, 1), zelle(0, 2), zelle(0, 3)},
+                                   {zelle(1, 0), zelle(1, 1), zelle(1, 2), zelle(1, 3)},
+                                   {zelle(2, 0), zelle(2, 1), zelle(2, 2), zelle(2, 3)}};
+    speichern("log.csv");
+
+    // Loading blanks the table and fills it from its last row on; colours stay with their rows.
+    laden("log.csv");
+    ASSERT_EQ(zeilen(), 6);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(zelle(0, c), "");
+        EXPECT_EQ(zelle(1, c), "");
+        EXPECT_EQ(zelle(5, c), "");
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(zelle(2 + r, c), alt[r][c]) << "record " << r << " cell " << c;
+    }
+    EXPECT_TRUE(rot(1));
+    EXPECT_FALSE(rot(3));
+
+    // The next telegram goes behind the empty last row.
+    senden("RX;050;004;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 7);
+    EXPECT_EQ(zelle(6, 1), "Müller, Hans");
+}
+
+TEST_F(LogFileTest, LoadingMissingFileOrCancelChangesNothing)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("fehlt.csv")));
+    schreiben("da.csv", "\"a\",\"b\",\"c\",\"d\"\r");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("da.csv"), wxID_CANCEL));
+    EXPECT_EQ(zeilen(), 2);
+    EXPECT_EQ(zelle(0, 0), "verbunden");
+    EXPECT_EQ(zelle(1, 1), "Müller, Hans");
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "tests/gui/gui_test.h"
+
+#include "app/ids.h"
+
+namespace {
+
+using WindowTest = GuiTest;
+
+TEST_F(WindowTest, FixedWindowWithBothMenusAndReadOnlyTable)
+{
+    starten();
+    EXPECT_EQ(frame_->GetTitle(), "ZEV - DataLogger 1.3.1");
+    EXPECT_EQ(frame_->GetId(), 1);
+    EXPECT_EQ(frame_->GetSize(), wxSize(800, 591));
+    EXPECT_FALSE(frame_->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame_->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(frame_->HasFlag(wxCLOSE_BOX | wxMINIMIZE_BOX | wxCAPTION));
+
+    struct Eintrag {
+        int menu;
+        int id;
+        const wchar_t* text;
+    } eintraege[] = {
+        {0, ID_MNU_LOG_OPEN, L"Öffnen"},
+        {0, ID_MNU_LOG_SAVE, L"Speichern"},
+        {0, ID_MNU_EXIT, L"Beenden"},
+        {1, ID_MNU_CONFIG_OPEN, L"Öffnen"},
+        {1, ID_MNU_CONFIG_SAVE, L"Speichern"},
+        {1, ID_MNU_CONFIG_SAVE_AS, L"Speichern unter..."},
+        {1, ID_MNU_PAG_ADD, L".pag Datei Hinzufügen"},
+    };
+    wxMenuBar* bar = frame_->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "Datei");
+    EXPECT_EQ(bar->GetMenuLabelText(1), "Konfiguration");
+    int position[2] = {0, 0};
+    for (const Eintrag& e : eintraege) {
+        wxMenuItem* item = bar->GetMenu(size_t(e.menu))->FindItemByPosition(size_t(position[e.menu]++));
+        EXPECT_EQ(item->GetId(), e.id);
+        EXPECT_EQ(item->GetItemLabelText(), e.text);
+    }
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
+
+    wxGrid* grid = frame_->WxLogGrid;
+    EXPECT_EQ(grid->GetId(), ID_GRID);
+    EXPECT_FALSE(grid->IsEditable());
+    ASSERT_EQ(grid->GetNumberCols(), 4);
+    const char* labels[] = {"Zeitstempel", "Name", "Adresse", "Rufart"};
+    const int widths[] = {150, 200, 150, 200};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(grid->GetColLabelValue(c), labels[c]);
+        EXPECT_EQ(grid->GetColSize(c), widths[c]);
+    }
+    EXPECT_EQ(grid->GetRowSize(0), 20);
+    EXPECT_EQ(grid->GetRowLabelSize(), 30);
+    EXPECT_EQ(grid->GetColLabelSize(), 20);
+    EXPECT_EQ(grid->GetSelectionMode(), wxGrid::wxGridSelectCells);
+}
+
+TEST_F(WindowTest, DialogsAreMadeOnceWithTheirTitles)
+{
+    starten();
+    struct Dialog {
+        wxFileDialog* dialog;
+        const wchar_t* titel;
+        const char* muster;
+        const char* datei;
+        long stil;
+    } dialoge[] = {
+        {frame_->WxLogSaveDialog, L"Speichern unter...", "*.csv", "", wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+        {frame_->WxConfigOpenDialog, L"Datei öffnen", "*.vlk", "", wxFD_OPEN},
+        {frame_->WxConfigSaveDialog, L"Datei speichern...", "*.vlk", "konfig.vlk", wxFD_SAVE},
+        {frame_->WxPagOpenDialog, L"Datei öffnen...", "*.pag", "", wxFD_OPEN},
+        {frame_->WxLogOpenDialog, L"Choose a file", "*.*", "", wxFD_OPEN},
+    };
+    for (const Dialog& d : dialoge) {
+        SCOPED_TRACE(wxString(d.titel).utf8_string());
+        EXPECT_EQ(d.dialog->GetMessage(), d.titel);
+        EXPECT_EQ(d.dialog->GetWildcard(), d.muster);
+        EXPECT_EQ(d.dialog->GetFilename(), d.datei);
+        EXPECT_EQ(d.dialog->GetWindowStyleFlag() & (wxFD_SAVE | wxFD_OPEN | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR),
+                  d.stil);
+    }
+    EXPECT_EQ(frame_->WxSavePromptDialog->GetCaption(), L"vor dem schließen speichern?");
+}
+
+} // namespace
