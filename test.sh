@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 . tools/scripts/deps.sh
-zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6
+zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
+    dpkg-dev file desktop-file-utils
 
 jobs=$(nproc)
 
@@ -37,6 +38,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_PACKAGE_TEST=ON >/dev/null
 cmake --build build -j"$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
