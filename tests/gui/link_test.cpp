@@ -137,8 +137,11 @@ TEST_F(LinkTest, ReportQueuedAfterClosingIsIgnored)
     hidsim::plug();
     starten();
     ASSERT_TRUE(hidsim::send("RX;050;001;064;226;001;000;001"));
-    // The reader posts the report; the link is closed before the handler runs.
-    ASSERT_TRUE(warte_bis([&] { return hidsim::stats().reports_delivered == 1; }, 10000));
+    // The reader posts the report; without running the event loop the link is
+    // closed before the handler can run.
+    for (int i = 0; i < 5000 && hidsim::stats().reports_delivered == 0; ++i)
+        wxMilliSleep(2);
+    ASSERT_EQ(hidsim::stats().reports_delivered, 1u);
     frame_->verbindung_trennen();
     laufen_lassen(200);
     wxCommandEvent spaet(wxEVT_COMMAND_TEXT_UPDATED, READER_EVENT_ID);
