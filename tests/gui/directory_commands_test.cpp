@@ -1,5 +1,7 @@
 #include "tests/gui/gui_test.h"
 
+#include <cstdio>
+
 #include "app/ids.h"
 #include "directory/teilnehmer.h"
 
@@ -111,6 +113,32 @@ TEST_F(DirectoryCommandsTest, FailedSaveKeepsOldFileAndFlag)
     wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE), Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
     EXPECT_EQ(dataChange, 1);
     EXPECT_EQ(lesen("konfig.vlk/inhalt"), "x");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GuiTest, FullDirectoryIsToldOnceAfterLoading)
+{
+    std::string datei;
+    for (int i = 0; i < 1030; ++i) {
+        char zeile[64];
+        std::snprintf(zeile, sizeof zeile, "Eintrag: Taster %d\t%03d %03d 000 000 001\r\n", i, i % 256, i / 256);
+        datei += zeile;
+    }
+    schreiben("konfig.vlk", datei);
+    wxTEST_DIALOG(starten(),
+                  Meldung(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). 6 Einträge wurden nicht übernommen.",
+                          "Hinweis"));
+    EXPECT_EQ(tn, 1024u);
+
+    // Merging the same file again stores nothing new and tells the same.
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN),
+                  DateiDialog(L"Datei öffnen", wxString::FromUTF8(dir_ + "/konfig.vlk")),
+                  Meldung(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). 6 Einträge wurden nicht übernommen.",
+                          "Hinweis"));
+    EXPECT_EQ(tn, 1024u);
 }
 
 } // namespace
