@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Hardware-free demo: starts the real program with the receiver simulator in
+# place of the USB receiver, in a scratch folder with a sample directory of a
+# small site, plays a scenario into it and leaves the window open. The scratch
+# folder goes when the program ends.
+#
+#   tools/demo/demo.sh BUILD_DIR [SCENARIO]     (default tools/demo/scenario.txt)
+#
+# Needs a display (DISPLAY set; under test, xvfb-run). The scratch folder is
+# made under TMPDIR (default /tmp); PLAY_PAUSE_SCALE speeds the scenario up or
+# slows it down (see play.sh).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+    echo "usage: demo.sh BUILD_DIR [SCENARIO]" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+scenario=${2:-$here/scenario.txt}
+[ -r "$scenario" ] || { echo "demo.sh: cannot read scenario $scenario" >&2; exit 2; }
+scenario=$(cd "$(dirname "$scenario")" && pwd)/$(basename "$scenario")
+for f in zev-datalogger libhidsim.so hidsim; do
+    [ -e "$build/$f" ] || { echo "demo.sh: $build/$f is missing; build it first (./run.sh builds it)" >&2; exit 2; }
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo.sh: no display; run it on a desktop, or under xvfb-run -a" >&2
+    exit 2
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zev-demo.XXXXXX")
+pid=""
+player=""
+cleanup() {
+    if [ -n "$player" ]; then kill "$player" 2>/dev/null || true; fi
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+cp "$here/konfig.vlk" "$scratch/konfig.vlk"
+socket=$scratch/sim.sock
+
+echo "demo: program runs in $scratch, simulated receiver at $socket"
+# The simulator is preloaded into the program only, never into the tools below.
+(cd "$scratch" && HIDSIM_SOCKET="$socket" LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" \
+    exec "$build/zev-datalogger") &
+pid=$!
+
+"$here/play.sh" "$scenario" "$socket" "$build/hidsim" &
+player=$!
+played=0
+wait "$player" && played=1 || played=0
+player=""
+
+if ! kill -0 "$pid" 2>/dev/null; then
+    # The window was closed while the scenario played.
+    status=0
+    wait "$pid" || status=$?
+    pid=""
+    exit "$status"
+fi
+if [ "$played" -eq 0 ]; then
+    echo "demo: the scenario did not play to its end; close the window to finish" >&2
+else
+    echo "demo: scenario played; the program keeps running, close its window to end the demo"
+fi
+status=0
+wait "$pid" || status=$?
+pid=""
+echo "demo: program ended with status $status"
+[ "$played" -eq 1 ] || exit 1
+exit "$status"
