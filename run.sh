@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and starts the program.
+# Installs what is missing, builds into build/ and starts the program
+# (with --demo: on a simulated receiver, see README).
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/scripts/deps.sh
 zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
+# --demo: the real program with a simulated receiver playing a sample site.
+[ "${1:-}" = --demo ] && exec tools/demo/demo.sh build
 exec build/zev-datalogger

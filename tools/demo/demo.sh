@@ -20,6 +20,8 @@ build=$(cd "$1" && pwd)
 scenario=${2:-$here/scenario.txt}
 [ -r "$scenario" ] || { echo "demo.sh: cannot read scenario $scenario" >&2; exit 2; }
 scenario=$(cd "$(dirname "$scenario")" && pwd)/$(basename "$scenario")
+# A broken scenario is refused before a window opens.
+"$here/play.sh" --check "$scenario"
 for f in zev-datalogger libhidsim.so hidsim; do
     [ -e "$build/$f" ] || { echo "demo.sh: $build/$f is missing; build it first (./run.sh builds it)" >&2; exit 2; }
 done
@@ -54,25 +56,31 @@ pid=$!
 
 "$here/play.sh" "$scenario" "$socket" "$build/hidsim" &
 player=$!
-played=0
-wait "$player" && played=1 || played=0
-player=""
-
-if ! kill -0 "$pid" 2>/dev/null; then
-    # The window was closed while the scenario played.
-    status=0
-    wait "$pid" || status=$?
+# Whichever ends first: the scenario, or the program when its window is closed
+# while the scenario still plays.
+ended=""
+wait -n -p ended "$pid" "$player" && first=0 || first=$?
+if [ "$ended" = "$pid" ]; then
     pid=""
-    exit "$status"
+    kill "$player" 2>/dev/null || true
+    wait "$player" 2>/dev/null || true
+    player=""
+    echo "demo: program ended with status $first"
+    exit "$first"
 fi
-if [ "$played" -eq 0 ]; then
-    echo "demo: the scenario did not play to its end; close the window to finish" >&2
-else
+player=""
+# Without its socket the program is already on its way out: the window was
+# closed and the player noticed first. Then the program's status is the demo's.
+broken=0
+if [ "$first" -eq 0 ]; then
     echo "demo: scenario played; the program keeps running, close its window to end the demo"
+elif [ -S "$socket" ]; then
+    broken=1
+    echo "demo: the scenario did not play to its end; close the window to finish" >&2
 fi
 status=0
 wait "$pid" || status=$?
 pid=""
 echo "demo: program ended with status $status"
-[ "$played" -eq 1 ] || exit 1
-exit "$status"
+[ "$status" -ne 0 ] && exit "$status"
+exit "$broken"

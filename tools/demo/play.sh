@@ -2,6 +2,7 @@
 # Plays a scenario file through the receiver simulator's socket, one line at a time.
 #
 #   play.sh SCENARIO SOCKET HIDSIM_CLIENT
+#   play.sh --check SCENARIO                only check the file
 #
 # One command per line; '#' starts a comment line, blank lines are skipped:
 #   plug | unplug | busy on | busy off     the simulator's commands
@@ -14,15 +15,20 @@
 # 2 bad usage or a bad scenario line.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: play.sh SCENARIO SOCKET HIDSIM_CLIENT" >&2
+check_only=0
+if [ $# -eq 2 ] && [ "$1" = --check ]; then
+    check_only=1
+    scenario=$2
+elif [ $# -eq 3 ]; then
+    scenario=$1 socket=$2 client=$3
+    [ -x "$client" ] || { echo "play.sh: simulator client $client is not executable" >&2; exit 2; }
+else
+    echo "usage: play.sh SCENARIO SOCKET HIDSIM_CLIENT | play.sh --check SCENARIO" >&2
     exit 2
 fi
-scenario=$1 socket=$2 client=$3
 scale=${PLAY_PAUSE_SCALE:-1}
 
 [ -r "$scenario" ] || { echo "play.sh: cannot read scenario $scenario" >&2; exit 2; }
-[ -x "$client" ] || { echo "play.sh: simulator client $client is not executable" >&2; exit 2; }
 [[ $scale =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "play.sh: PLAY_PAUSE_SCALE=$scale is not a number" >&2; exit 2; }
 
 number='^([0-9]+(\.[0-9]*)?|\.[0-9]+)$'
@@ -59,6 +65,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     lines+=("$n")
 done <"$scenario"
 [ "$bad" -eq 0 ] || exit 2
+[ "$check_only" -eq 0 ] || exit 0
 
 sim() { "$client" --socket "$socket" "$@" 2>&1; }
 # The text after the first blank goes as one argument, so a report keeps its blanks.
@@ -113,10 +120,15 @@ for i in "${!commands[@]}"; do
     # Right after a plug the program needs up to one poll (100 ms) to open the
     # receiver; until then a report has no handle to go to.
     for _ in $(seq 100); do
-        [ "$ok" -eq 0 ] && [ "$answer" = "error: no open handle to receive the report" ] || break
+        if [ "$ok" -eq 1 ] || [ "$answer" != "error: no open handle to receive the report" ]; then break; fi
         sleep 0.1
         answer=$(run "$cmd") && ok=1 || ok=0
     done
+    if [ "$ok" -eq 0 ] && ! [ -S "$socket" ]; then
+        # The simulator removes its socket as the program ends.
+        echo "play.sh: the program has ended; the scenario stops before line ${lines[$i]}"
+        exit 1
+    fi
     echo "[$where] $cmd -> $answer"
     if [ "$ok" -eq 0 ]; then
         echo "play.sh: $scenario:${lines[$i]}: '$cmd' failed: $answer" >&2

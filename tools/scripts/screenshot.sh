@@ -48,7 +48,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" && mkdir -m 700 "$scratch/run"
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp"
-export NO_AT_BRIDGE=1 GTK_MODULES= GSETTINGS_BACKEND=memory GIO_USE_VFS=local
+export NO_AT_BRIDGE=1 GTK_MODULES='' GSETTINGS_BACKEND=memory GIO_USE_VFS=local
 
 "$root/tools/demo/demo.sh" "$build" >"$scratch/demo.log" 2>&1 &
 demo=$!
@@ -75,7 +75,7 @@ done
 sleep 1
 
 # The window alone (without a window manager there is no frame around it).
-import -window "$title" "$out"
+import -window "$title" -strip "$out"
 echo "screenshot: $out ($(identify -format '%wx%h' "$out"))"
 
 python3 "$root/tools/scripts/close_window.py" "$title"
