@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,14 +53,24 @@ bool text_lesen(const std::string& path, std::string& out)
     return true;
 }
 
-bool text_schreiben_stueckweise(const std::string& path,
+bool text_schreiben_stueckweise(const std::string& ziel,
                                 const std::function<bool(std::string&)>& weiter)
 {
+    // A link is followed, so the file it points to is the one replaced, not the link.
+    std::string path = ziel;
+    if (char* echt = realpath(ziel.c_str(), nullptr)) {
+        path = echt;
+        std::free(echt);
+    }
     // A temporary beside the target, so the final rename stays on one filesystem.
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f)
         return false;
+    // The replacement keeps the permissions the old file had.
+    struct stat alt;
+    if (stat(path.c_str(), &alt) == 0)
+        fchmod(fileno(f), alt.st_mode & 07777);
     std::string stueck, bytes;
     bool ok = true;
     for (bool mehr = true; ok && mehr;) {

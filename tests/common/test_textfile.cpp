@@ -113,4 +113,18 @@ TEST(TextSchreiben, FailureKeepsOldFile)
         << "no temporary file left behind";
 }
 
+TEST(TextSchreiben, ReplacingKeepsPermissionsAndLinks)
+{
+    TempOrdner ordner;
+    bytes_schreiben(ordner / "ziel.vlk", "alt\r\n");
+    std::filesystem::permissions(ordner / "ziel.vlk", std::filesystem::perms(0600));
+    std::filesystem::create_symlink(ordner / "ziel.vlk", ordner / "link.vlk");
+
+    ASSERT_TRUE(text_schreiben(ordner / "link.vlk", "neu\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(ordner / "link.vlk"));
+    EXPECT_EQ(bytes_lesen(ordner / "ziel.vlk"), "neu\r\n");
+    EXPECT_EQ(std::filesystem::status(ordner / "ziel.vlk").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
+}
+
 } // namespace
