@@ -28,7 +28,7 @@ protected:
     void pager_hinzufuegen()
     {
         wxTEST_DIALOG(menu(ID_MNU_PAG_ADD),
-                      DateiDialog(L"Datei öffnen...", wxString::FromUTF8(dir_ + "/pager.pag")));
+                      DateiDialog(L"Datei öffnen...", pfad("pager.pag")));
         ASSERT_EQ(dataChange, 1);
     }
 };
@@ -50,7 +50,7 @@ TEST_P(ClosingTest, AnswerNoDiscardsChanges)
 TEST_P(ClosingTest, AnswerYesSavesAndStays)
 {
     pager_hinzufuegen();
-    const wxString ziel = wxString::FromUTF8(dir_ + "/gesichert.vlk");
+    const wxString ziel = pfad("gesichert.vlk");
     wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_YES), DateiDialog("Datei speichern...", ziel));
     laufen_lassen(200);
     EXPECT_FALSE(fenster_weg());
@@ -79,7 +79,7 @@ TEST_P(ClosingTest, AnswerYesWithFailedSaveAsksAgain)
     pager_hinzufuegen();
     schreiben("datei", "");
     wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_YES),
-                  DateiDialog("Datei speichern...", wxString::FromUTF8(dir_ + "/datei/konfig.vlk")),
+                  DateiDialog("Datei speichern...", pfad("datei/konfig.vlk")),
                   Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
     EXPECT_EQ(dataChange, 1);
     wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_NO));

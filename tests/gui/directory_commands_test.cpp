@@ -21,7 +21,6 @@ protected:
         starten();
         ASSERT_EQ(tn, 1u);
     }
-    wxString pfad(const std::string& name) { return wxString::FromUTF8(dir_ + "/" + name); }
 };
 
 TEST_F(DirectoryCommandsTest, OpenMergesAndLeavesFlag)
@@ -115,10 +114,6 @@ TEST_F(DirectoryCommandsTest, FailedSaveKeepsOldFileAndFlag)
     EXPECT_EQ(lesen("konfig.vlk/inhalt"), "x");
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GuiTest, FullDirectoryIsToldOnceAfterLoading)
 {
     std::string datei;
@@ -135,7 +130,7 @@ TEST_F(GuiTest, FullDirectoryIsToldOnceAfterLoading)
 
     // Merging the same file again stores nothing new and tells the same.
     wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN),
-                  DateiDialog(L"Datei öffnen", wxString::FromUTF8(dir_ + "/konfig.vlk")),
+                  DateiDialog(L"Datei öffnen", pfad("konfig.vlk")),
                   Meldung(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). 6 Einträge wurden nicht übernommen.",
                           "Hinweis"));
     EXPECT_EQ(tn, 1024u);

@@ -104,6 +104,8 @@ protected:
     // Sends one report and waits until its handling has started the next reader.
     void senden(const std::string& text);
     int zeilen();
+    // A file in the scratch folder, as a dialog would hand it over.
+    wxString pfad(const std::string& name) const { return wxString::FromUTF8(dir_ + "/" + name); }
     void schreiben(const std::string& name, const std::string& bytes);
     std::string lesen(const std::string& name);
 

@@ -16,7 +16,6 @@ protected:
         hidsim::plug();
         starten();
     }
-    wxString pfad(const std::string& name) { return wxString::FromUTF8(dir_ + "/" + name); }
     void speichern(const std::string& name)
     {
         wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad(name)));
