@@ -1,6 +1,9 @@
 // Runs the GUI tests inside a real toolkit application.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/modalhook.h>
 #include <wx/wx.h>
 
@@ -27,9 +30,23 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv))
+    // Start-up errors go to stderr; a log window would wait for a user.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // Connecting to the display has been seen to fail once in a long run: try again, and say so.
+    bool bereit = false;
+    for (int versuch = 1; versuch <= 3 && !bereit; ++versuch) {
+        wxApp::SetInstance(new wxApp);
+        bereit = wxEntryStart(argc, argv);
+        if (!bereit) {
+            std::fprintf(stderr, "toolkit start failed (attempt %d, DISPLAY=%s)\n", versuch,
+                         std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+            wxMilliSleep(500);
+        }
+    }
+    if (!bereit)
         return 1;
+    // From here on the toolkit's own log window again, which the dialog hooks catch.
+    delete wxLog::SetActiveTarget(nullptr);
     UnexpectedDialogHook hook;
     hook.Register();
     const int result = RUN_ALL_TESTS();
