@@ -1,7 +1,6 @@
 #include "app/frame.h"
 
-#include <wx/filename.h>
-
+#include "app/datei_pfad.h"
 #include "app/ids.h"
 #include "calllog/log_table.h"
 #include "receiver/link.h"
@@ -44,9 +43,12 @@ LogTable* ZEV_DataLoggerFrm::log_table() const
     return static_cast<LogTable*>(WxLogGrid->GetTable());
 }
 
-std::string ZEV_DataLoggerFrm::gewaehlter_pfad(const wxFileDialog* dialog)
+Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 {
-    return wxFileName(dialog->GetDirectory(), dialog->GetFilename()).GetFullPath().utf8_string();
+    // GetPath, not folder and name: a typed path may lead out of the folder the dialog started in.
+    if (dialog->ShowModal() != wxID_OK)
+        return Pfad();
+    return datei_pfad(dialog->GetPath());
 }
 
 void ZEV_DataLoggerFrm::schreibfehler()

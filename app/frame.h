@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "common/datei.h"
+
 class MyThread;
 class LogTable;
 
@@ -53,8 +55,9 @@ public:
     void verbindung_trennen();
 
 private:
-    // The file a dialog chose (built from folder and name: GTK fills GetPath late).
-    static std::string gewaehlter_pfad(const wxFileDialog* dialog);
+    // Shows the dialog; the file the user chose, or empty for Cancel (also
+    // for an OK without a path).
+    static Pfad datei_waehlen(wxFileDialog* dialog);
     // Both close requests run this.
     void schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
@@ -62,9 +65,9 @@ private:
     // Appends the call row of the telegram in strBuff.
     void ruf_protokollieren();
     // Merges a directory or pager file; tells the user when the table is full.
-    bool verzeichnis_laden(const std::string& path);
+    bool verzeichnis_laden(const Pfad& path);
     // Writes the directory and clears dataChange; a failure is told to the user.
-    void verzeichnis_speichern(const std::string& path);
+    void verzeichnis_speichern(const Pfad& path);
     // The one message for a file that could not be written.
     void schreibfehler();
 

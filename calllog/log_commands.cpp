@@ -17,14 +17,15 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
     // Rows that arrive while the dialog is open are not part of this log.
     const size_t n = size_t(WxLogGrid->GetNumberRows());
     WxLogSaveDialog->SetFilename(wxString::FromUTF8(log_default_name(local)));
-    if (WxLogSaveDialog->ShowModal() != wxID_OK)
+    const Pfad path = datei_waehlen(WxLogSaveDialog);
+    if (path.empty())
         return;
 
     const LogRows& rows = log_table()->rows();
     bool ok;
     {
         wxBusyCursor busy;
-        ok = log_speichern(gewaehlter_pfad(WxLogSaveDialog), n, [&](size_t i) {
+        ok = log_speichern(path, n, [&](size_t i) {
             return LogRecord{rows.cell(i, 0), rows.cell(i, 1), rows.cell(i, 2), rows.cell(i, 3)};
         });
     }
@@ -34,11 +35,21 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
 
 void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
 {
-    if (WxLogOpenDialog->ShowModal() != wxID_OK)
+    const Pfad path = datei_waehlen(WxLogOpenDialog);
+    if (path.empty())
         return;
     wxBusyCursor busy;
     std::string text;
-    if (!text_lesen(gewaehlter_pfad(WxLogOpenDialog), text))
+    bool zu_gross = false;
+    // The text may take half of the free memory, its rows most of the rest.
+    const bool gelesen = text_lesen(path, text, speicher_verfuegbar() / 2, &zu_gross);
+    if (zu_gross || (gelesen && !log_passt(text, speicher_verfuegbar()))) {
+        wxMessageDialog(this, wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."),
+                        "Fehler", wxOK)
+            .ShowModal();
+        return;
+    }
+    if (!gelesen)
         return;
 
     WxLogGrid->BeginBatch();

@@ -22,7 +22,7 @@ std::string log_record_text(const LogRecord& cells)
     return out;
 }
 
-bool log_speichern(const std::string& path, size_t count,
+bool log_speichern(const Pfad& path, size_t count,
                    const std::function<LogRecord(size_t)>& get)
 {
     // Records go out in pieces of about 64 KiB, never the whole log at once.
@@ -79,7 +79,17 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
         finish();
 }
 
-bool log_laden(const std::string& path, const std::function<void(LogRecord&&)>& record)
+bool log_passt(const std::string& text, uint64_t verfuegbar)
+{
+    // A row costs about 130 bytes besides its cells; every line end may start one.
+    constexpr uint64_t ZEILE_KOSTEN = 160;
+    uint64_t zeilen = 1;
+    for (char c : text)
+        zeilen += c == '\r' || c == '\n';
+    return text.size() + zeilen * ZEILE_KOSTEN <= verfuegbar / 4 * 3;
+}
+
+bool log_laden(const Pfad& path, const std::function<void(LogRecord&&)>& record)
 {
     std::string text;
     if (!text_lesen(path, text))

@@ -1,9 +1,6 @@
 #include "common/textfile.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 void textmodus_lesen(std::string& bytes)
 {
@@ -29,67 +26,106 @@ void textmodus_schreiben(const std::string& text, std::string& out)
     }
 }
 
-bool text_lesen(const std::string& path, std::string& out)
+namespace {
+
+// Reads the file in pieces, handing each to `stueck`; false when it cannot be
+// opened or read, or when `stueck` says stop.
+bool stueckweise_lesen(const Pfad& path, const std::function<bool(const char*, size_t)>& stueck)
 {
-    out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = datei_lesen_oeffnen(path);
     if (!f)
         return false;
-    // One allocation of the file's size, not a string that doubles as it grows.
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && st.st_size > 0)
-        out.reserve(size_t(st.st_size));
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    const bool ok = !std::ferror(f);
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        ok = stueck(buf, n);
+    ok = ok && !std::ferror(f);
     std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+bool text_lesen(const Pfad& path, std::string& out, uint64_t grenze, bool* zu_gross)
+{
+    out.clear();
+    if (zu_gross)
+        *zu_gross = false;
+    // Piece by piece and never past the bound, however large the file claims to be.
+    bool zu_viel = false;
+    const bool ok = stueckweise_lesen(path, [&](const char* p, size_t n) {
+        zu_viel = out.size() + n > grenze;
+        if (!zu_viel)
+            out.append(p, n);
+        return !zu_viel;
+    });
+    if (zu_gross)
+        *zu_gross = zu_viel;
     if (!ok) {
         out.clear();
+        out.shrink_to_fit();
         return false;
     }
     textmodus_lesen(out);
     return true;
 }
 
-bool text_schreiben_stueckweise(const std::string& ziel,
-                                const std::function<bool(std::string&)>& weiter)
+bool text_zeilen_lesen(const Pfad& path, size_t zeile_max,
+                       const std::function<void(const std::string&)>& zeile)
 {
-    // A link is followed, so the file it points to is the one replaced, not the link.
-    std::string path = ziel;
-    if (char* echt = realpath(ziel.c_str(), nullptr)) {
-        path = echt;
-        std::free(echt);
-    }
-    // A temporary beside the target, so the final rename stays on one filesystem.
-    const std::string tmp = path + ".tmp" + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
+    std::string aktuell;
+    // A CR is held back until the next byte shows whether it belongs to CR LF.
+    bool cr = false, ende = false;
+    const auto anhaengen = [&](char c) {
+        if (aktuell.size() < zeile_max)
+            aktuell += c;
+    };
+    const bool ok = stueckweise_lesen(path, [&](const char* p, size_t n) {
+        for (size_t i = 0; i < n && !ende; ++i) {
+            const char c = p[i];
+            if (c == '\x1a') {
+                ende = true;
+                break;
+            }
+            if (cr && c != '\n')
+                anhaengen('\r');
+            cr = c == '\r';
+            if (c == '\n') {
+                zeile(aktuell);
+                aktuell.clear();
+            } else if (!cr) {
+                anhaengen(c);
+            }
+        }
+        return !ende;
+    });
+    if (!ok && !ende)
         return false;
-    // The replacement keeps the permissions the old file had.
-    struct stat alt;
-    if (stat(path.c_str(), &alt) == 0)
-        fchmod(fileno(f), alt.st_mode & 07777);
-    std::string stueck, bytes;
-    bool ok = true;
-    for (bool mehr = true; ok && mehr;) {
-        stueck.clear();
-        mehr = weiter(stueck);
-        bytes.clear();
-        textmodus_schreiben(stueck, bytes);
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(tmp.c_str());
-    return false;
+    if (cr)
+        anhaengen('\r');
+    if (!aktuell.empty())
+        zeile(aktuell);
+    return true;
 }
 
-bool text_schreiben(const std::string& path, const std::string& text)
+bool text_schreiben_stueckweise(const Pfad& path, const std::function<bool(std::string&)>& weiter)
+{
+    return datei_ersetzen(path, [&](std::FILE* f) {
+        std::string stueck, bytes;
+        for (bool mehr = true; mehr;) {
+            stueck.clear();
+            mehr = weiter(stueck);
+            bytes.clear();
+            textmodus_schreiben(stueck, bytes);
+            if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+                return false;
+        }
+        return true;
+    });
+}
+
+bool text_schreiben(const Pfad& path, const std::string& text)
 {
     // Slices keep the CR LF copy small however long the text is.
     const size_t slice = 65536;

@@ -7,7 +7,7 @@ void ZEV_DataLoggerFrm::konfig_laden()
     verzeichnis_laden("konfig.vlk");
 }
 
-bool ZEV_DataLoggerFrm::verzeichnis_laden(const std::string& path)
+bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
 {
     unsigned nicht_uebernommen = 0;
     const bool geoeffnet = eintraege_laden(path, &nicht_uebernommen);
@@ -19,7 +19,7 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const std::string& path)
     return geoeffnet;
 }
 
-void ZEV_DataLoggerFrm::verzeichnis_speichern(const std::string& path)
+void ZEV_DataLoggerFrm::verzeichnis_speichern(const Pfad& path)
 {
     if (eintraege_speichern(path))
         dataChange = 0;
@@ -29,13 +29,15 @@ void ZEV_DataLoggerFrm::verzeichnis_speichern(const std::string& path)
 
 void ZEV_DataLoggerFrm::Mnusubmenuitem31004Click(wxCommandEvent&)
 {
-    if (WxConfigOpenDialog->ShowModal() == wxID_OK)
-        verzeichnis_laden(gewaehlter_pfad(WxConfigOpenDialog));
+    const Pfad path = datei_waehlen(WxConfigOpenDialog);
+    if (!path.empty())
+        verzeichnis_laden(path);
 }
 
 void ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click(wxCommandEvent&)
 {
-    if (WxPagOpenDialog->ShowModal() == wxID_OK && verzeichnis_laden(gewaehlter_pfad(WxPagOpenDialog)))
+    const Pfad path = datei_waehlen(WxPagOpenDialog);
+    if (!path.empty() && verzeichnis_laden(path))
         dataChange = 1;
 }
 
@@ -52,6 +54,7 @@ void ZEV_DataLoggerFrm::Mnuspeichern1010Click(wxCommandEvent&)
 void ZEV_DataLoggerFrm::speichern_unter()
 {
     WxConfigSaveDialog->SetFilename("konfig.vlk");
-    if (WxConfigSaveDialog->ShowModal() == wxID_OK)
-        verzeichnis_speichern(gewaehlter_pfad(WxConfigSaveDialog));
+    const Pfad path = datei_waehlen(WxConfigSaveDialog);
+    if (!path.empty())
+        verzeichnis_speichern(path);
 }

@@ -11,6 +11,24 @@
 
 namespace {
 
+// Longer lines keep only their start: no real entry comes near this.
+constexpr size_t ZEILE_MAX = 4096;
+// New entries that did not fit, each counted once; past DRAUSSEN_MAX distinct
+// ones the rest are counted without the duplicate test, so memory stays bounded.
+constexpr size_t DRAUSSEN_MAX = 65536;
+struct Draussen {
+    std::set<uint64_t> gesehen;
+    unsigned weitere = 0;
+    unsigned anzahl() const { return unsigned(gesehen.size()) + weitere; }
+    void zaehlen(uint64_t k)
+    {
+        if (gesehen.size() < DRAUSSEN_MAX)
+            gesehen.insert(k);
+        else if (!gesehen.count(k))
+            ++weitere;
+    }
+};
+
 // The five values packed into one key, for the duplicate test.
 uint64_t schluessel(const uint8_t (&werte)[5])
 {
@@ -32,7 +50,7 @@ bool schon_da(const uint8_t (&werte)[5])
 }
 
 // One line without its line end; `draussen` collects the entries that did not fit.
-void zeile_verarbeiten(std::string zeile, std::set<uint64_t>& draussen)
+void zeile_verarbeiten(std::string zeile, Draussen& draussen)
 {
     // The line ends at a zero byte, as it did for the C string functions.
     zeile.resize(std::strlen(zeile.c_str()));
@@ -57,7 +75,7 @@ void zeile_verarbeiten(std::string zeile, std::set<uint64_t>& draussen)
     if (schon_da(werte))
         return;
     if (tn >= TEILNEHMER_MAX) {
-        draussen.insert(schluessel(werte));
+        draussen.zaehlen(schluessel(werte));
         return;
     }
 
@@ -74,29 +92,22 @@ void zeile_verarbeiten(std::string zeile, std::set<uint64_t>& draussen)
 
 } // namespace
 
-bool eintraege_laden(const std::string& path, unsigned* nicht_uebernommen)
+bool eintraege_laden(const Pfad& path, unsigned* nicht_uebernommen)
 {
     if (nicht_uebernommen)
         *nicht_uebernommen = 0;
-    std::string text;
-    if (!text_lesen(path, text))
+    // Line by line, so a huge file costs no more memory than a small one.
+    Draussen draussen;
+    const bool ok = text_zeilen_lesen(
+        path, ZEILE_MAX, [&](const std::string& zeile) { zeile_verarbeiten(zeile, draussen); });
+    if (!ok)
         return false;
-
-    std::set<uint64_t> draussen;
-    size_t anfang = 0;
-    while (anfang < text.size()) {
-        size_t ende = text.find('\n', anfang);
-        if (ende == std::string::npos)
-            ende = text.size();
-        zeile_verarbeiten(text.substr(anfang, ende - anfang), draussen);
-        anfang = ende + 1;
-    }
     if (nicht_uebernommen)
-        *nicht_uebernommen = static_cast<unsigned>(draussen.size());
+        *nicht_uebernommen = draussen.anzahl();
     return true;
 }
 
-bool eintraege_speichern(const std::string& path)
+bool eintraege_speichern(const Pfad& path)
 {
     std::string text;
     char zahlen[32];

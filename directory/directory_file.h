@@ -1,12 +1,12 @@
 #pragma once
 // Directory (.vlk) and pager (.pag) files: lines "Eintrag: NAME<TAB>000 000 000 000 000".
-#include <string>
+#include "common/datei.h"
 
 // Merges the file's entries into the table. False when it cannot be opened.
 // `nicht_uebernommen`, if given, receives the number of new entries that
 // did not fit because the table was full.
-bool eintraege_laden(const std::string& path, unsigned* nicht_uebernommen = nullptr);
+bool eintraege_laden(const Pfad& path, unsigned* nicht_uebernommen = nullptr);
 
 // Writes every used record; all or nothing. True only when the whole file
 // was written and put in place.
-bool eintraege_speichern(const std::string& path);
+bool eintraege_speichern(const Pfad& path);

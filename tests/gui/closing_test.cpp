@@ -1,6 +1,7 @@
 #include "tests/gui/gui_test.h"
 
 #include "app/ids.h"
+#include "tests/common/test_files.h"
 #include "directory/teilnehmer.h"
 
 namespace {
@@ -77,10 +78,13 @@ TEST_P(ClosingTest, AnswerYesThenCancelAsksAgain)
 TEST_P(ClosingTest, AnswerYesWithFailedSaveAsksAgain)
 {
     pager_hinzufuegen();
-    schreiben("datei", "");
-    wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_YES),
-                  DateiDialog("Datei speichern...", pfad("datei/konfig.vlk")),
-                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    {
+        DateiGrenze voll(0);
+        wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_YES),
+                      DateiDialog("Datei speichern...", pfad("neu.vlk")),
+                      Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    }
+    EXPECT_FALSE(wxFileExists(pfad("neu.vlk")));
     EXPECT_EQ(dataChange, 1);
     wxTEST_DIALOG(schliessen(), Meldung(kFrage, kTitel, wxID_NO));
     EXPECT_TRUE(weg());

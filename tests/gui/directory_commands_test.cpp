@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/ids.h"
+#include "tests/common/test_files.h"
 #include "directory/teilnehmer.h"
 
 namespace {
@@ -98,12 +99,14 @@ TEST_F(DirectoryCommandsTest, SaveAsOffersKonfigVlkEveryTime)
 TEST_F(DirectoryCommandsTest, FailedSaveKeepsOldFileAndFlag)
 {
     wxTEST_DIALOG(menu(ID_MNU_PAG_ADD), DateiDialog(L"Datei öffnen...", pfad("pager.pag")));
-    // A path below a regular file cannot be created, not even by root.
-    schreiben("datei", "");
-    wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE_AS),
-                  DateiDialog("Datei speichern...", pfad("datei/konfig.vlk")),
-                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    // A full disk stops any writer, root included.
+    {
+        DateiGrenze voll(0);
+        wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE_AS), DateiDialog("Datei speichern...", pfad("neu.vlk")),
+                      Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    }
     EXPECT_EQ(dataChange, 1);
+    EXPECT_FALSE(wxFileExists(pfad("neu.vlk")));
 
     // The fixed name fails the same way when konfig.vlk cannot be replaced.
     ASSERT_EQ(std::remove((dir_ + "/konfig.vlk").c_str()), 0);

@@ -35,8 +35,20 @@ protected:
         EXPECT_EQ(dlg->GetMessage(), titel_);
         if (angeboten_)
             *angeboten_ = dlg->GetFilename();
-        if (antwort_ == wxID_OK)
-            dlg->SetPath(pfad_);
+        if (antwort_ == wxID_OK) {
+            // An open dialog never takes a missing file: its path then stays empty.
+            // The GTK chooser takes the path asynchronously, and may know the folder from
+            // before the file existed: look elsewhere once, then choose again.
+            for (int versuch = 0; versuch < 3 && dlg->GetPath() != pfad_; ++versuch) {
+                if (versuch)
+                    dlg->SetDirectory("/");
+                dlg->SetPath(pfad_);
+                for (int i = 0; i < 100 && dlg->GetPath() != pfad_; ++i) {
+                    wxTheApp->Yield(true);
+                    wxMilliSleep(5);
+                }
+            }
+        }
         return antwort_;
     }
 

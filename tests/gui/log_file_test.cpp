@@ -4,6 +4,7 @@
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
+#include "tests/common/test_files.h"
 
 namespace {
 
@@ -50,10 +51,13 @@ TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
 
 TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)
 {
-    schreiben("datei", "alt");
-    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad("datei/log.csv")),
-                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
-    EXPECT_EQ(lesen("datei"), "alt");
+    schreiben("log.csv", "alt");
+    {
+        DateiGrenze voll(4);
+        wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad("log.csv")),
+                      Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    }
+    EXPECT_EQ(lesen("log.csv"), "alt");
 }
 
 TEST_F(LogFileTest, SavedLogLoadsBackBehindTheLastRow)

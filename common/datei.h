@@ -1,0 +1,29 @@
+#pragma once
+// The file system as the program uses it. What differs between platforms
+// (wide file names, replacing a file all or nothing, the memory bound) lives
+// behind this header: datei_posix.cpp or datei_win.cpp, chosen by the build.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+// A file name as the platform's file functions take it: bytes on POSIX,
+// wide characters on Windows. Built from a wxString with fn_str().
+using Pfad = std::filesystem::path;
+
+// Opens a regular file for reading bytes. nullptr when it is missing or
+// unreadable, and for anything that is not a regular file (a folder, a FIFO,
+// a device), so that no read can hang or run forever.
+std::FILE* datei_lesen_oeffnen(const Pfad& pfad);
+
+// Replaces the file at `ziel` all or nothing. `schreiben` writes the whole new
+// content into the stream it is handed (binary) and answers false on failure.
+// The new content reaches `ziel` only when every byte was written, flushed and
+// synced; on any failure `ziel` stays as it was and no temporary is left.
+// A link is followed and its target written; mode (and owner and group where
+// allowed) of an existing file are kept; an existing file the user may not
+// write is not replaced.
+bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben);
+
+// Bytes of memory the system reports available to the program now.
+uint64_t speicher_verfuegbar();
