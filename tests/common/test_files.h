@@ -1,25 +1,35 @@
 #pragma once
 // Small file helpers shared by the tests that write real files.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
+
+// A new, empty folder in the system's temporary folder, named `anfang` (UTF-8)
+// and a random number.
+inline std::filesystem::path neuer_ordner(const std::string& anfang)
+{
+    std::random_device zufall;
+    for (;;) {
+        const std::filesystem::path pfad = std::filesystem::temp_directory_path() /
+                                           std::filesystem::u8path(anfang + std::to_string(zufall()));
+        if (std::filesystem::create_directory(pfad))
+            return pfad;
+    }
+}
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {
 public:
-    TempOrdner()
-    {
-        char muster[] = "/tmp/zev_test_XXXXXX";
-        if (!mkdtemp(muster))
-            std::abort();
-        pfad_ = muster;
-    }
+    TempOrdner() : pfad_(neuer_ordner("zev_test_").u8string()) {}
     ~TempOrdner()
     {
         std::error_code ec;
@@ -54,10 +64,19 @@ inline void bytes_schreiben(const std::string& pfad, const std::string& bytes)
     std::ofstream(pfad, std::ios::binary) << bytes;
 }
 
+#ifdef _WIN32
+// Windows has no such limit: tests that need one skip there.
+class DateiGrenze {
+public:
+    static constexpr bool moeglich = false;
+    explicit DateiGrenze(unsigned long long) {}
+};
+#else
 // While it lives, no file of this process may grow past `grenze` bytes, so a
 // long write fails midway as on a full disk (root ignores permissions).
 class DateiGrenze {
 public:
+    static constexpr bool moeglich = true;
     explicit DateiGrenze(rlim_t grenze)
     {
         getrlimit(RLIMIT_FSIZE, &alt_);
@@ -78,3 +97,4 @@ private:
     rlimit alt_{};
     void (*signal_)(int) = nullptr;
 };
+#endif

@@ -51,6 +51,8 @@ TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
 
 TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)
 {
+    if (!DateiGrenze::moeglich)
+        GTEST_SKIP() << "no file size limit to fill the disk with";
     schreiben("log.csv", "alt");
     {
         DateiGrenze voll(4);
