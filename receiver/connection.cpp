@@ -50,7 +50,7 @@ void ZEV_DataLoggerFrm::verbindung_trennen()
 {
     WxTimerConnect->Stop();
     if (readerThread) {
-        readerThread->Delete();
+        readerThread->anhalten();
         readerThread->Wait();
         delete readerThread;
         readerThread = nullptr;

@@ -7,7 +7,7 @@
 wxThread::ExitCode MyThread::Entry()
 {
     hid_set_nonblocking(connected_device, 1);
-    if (TestDestroy())
+    if (stop_)
         return 0;
     for (;;) {
         const int n = hid_read(connected_device, rxBuff, REPORT_LAENGE);
@@ -19,7 +19,7 @@ wxThread::ExitCode MyThread::Entry()
             return 0;
         }
         wxMilliSleep(50);
-        if (TestDestroy())
+        if (stop_)
             return 0;
     }
 }
