@@ -1,6 +1,8 @@
 #include "tests/gui/gui_test.h"
 
+#include <algorithm>
 #include <ctime>
+#include <set>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
@@ -47,6 +49,23 @@ TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
     const std::string inhalt = lesen("log.csv");
     const std::string zeile1 = "\"" + zelle(1, 0) + "\",\"Müller, Hans\",\"  123456129\",\"Taster REQ low batt\"\r";
     EXPECT_EQ(inhalt, "\"verbunden\",\"\",\"\",\"\"\r" + zeile1);
+}
+
+TEST_F(LogFileTest, SecondSaveReplacesTheFirst)
+{
+    // The question before replacing is the save dialog's own (wxFD_OVERWRITE_PROMPT).
+    senden("RX;050;001;064;226;001;000;001");
+    speichern("log.csv");
+    const std::string erste = lesen("log.csv");
+    senden("RX;050;004;064;226;001;000;001");
+    speichern("log.csv");
+    const std::string zweite = lesen("log.csv");
+    EXPECT_EQ(zweite.compare(0, erste.size(), erste), 0);
+    EXPECT_EQ(std::count(zweite.begin(), zweite.end(), '\r'), 3);
+    std::set<std::string> namen;
+    for (const auto& e : std::filesystem::directory_iterator(datei("")))
+        namen.insert(e.path().filename().u8string());
+    EXPECT_EQ(namen, (std::set<std::string>{"konfig.vlk", "log.csv"})) << "no temporary left behind";
 }
 
 TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)

@@ -16,3 +16,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 # Test programs run under wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+# try_compile projects read this file again and need the same prefixes.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEV_WX_PREFIX ZEV_HIDAPI_PREFIX)
