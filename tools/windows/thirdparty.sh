@@ -54,50 +54,59 @@ zev_win_source() {
     echo "$src"
 }
 
-zev_win_wx() {
-    zev_win_cache
-    local key prefix work src
-    key=$(zev_win_key "${ZEV_WX_OPTIONS[@]}")
-    prefix=$ZEV_WIN_CACHE/wx-$ZEV_WX_VERSION-$key
-    ZEV_WX_PREFIX=$prefix
-    if [ -f "$prefix/.complete" ]; then
-        echo "wxWidgets $ZEV_WX_VERSION for Windows: cached in $prefix"
+# Sets ZEV_PREFIX (NAME-VERSION-KEY in the cache) and ZEV_WORK; true when that is
+# built already. Otherwise waits for a build of it running elsewhere, then
+# clears what a broken one left. The lock stays held until the caller ends.
+zev_win_cached() {
+    local name=$1 version=$2 key=$3
+    ZEV_PREFIX=$ZEV_WIN_CACHE/$name-$version-$key
+    ZEV_WORK=$ZEV_WIN_CACHE/work-$name-$key
+    exec {lock}>"$ZEV_WIN_CACHE/.lock-$name-$key"
+    flock "$lock"
+    if [ -f "$ZEV_PREFIX/.complete" ]; then
+        echo "$name $version for Windows: cached in $ZEV_PREFIX"
         return 0
     fi
-    echo "wxWidgets $ZEV_WX_VERSION for Windows: building into $prefix (about 20 minutes on 2 cores)"
-    local start=$SECONDS
-    work=$ZEV_WIN_CACHE/work-wx-$key
-    rm -rf "$work" "$prefix"
-    src=$(zev_win_source wxwidgets3.2 "$ZEV_WX_VERSION" "$work")
-    mkdir -p "$work/build"
-    (cd "$work/build" &&
-        nice -n 19 "$src/configure" --prefix="$prefix" "${ZEV_WX_OPTIONS[@]}" >"$work/configure.log" 2>&1 ||
-            { tail -40 "$work/configure.log"; exit 1; }
-        nice -n 19 make -j2 >"$work/make.log" 2>&1 || { tail -40 "$work/make.log"; exit 1; }
-        make install >"$work/install.log" 2>&1 || { tail -40 "$work/install.log"; exit 1; })
-    touch "$prefix/.complete"
-    rm -rf "$work"
+    rm -rf "$ZEV_WORK" "$ZEV_PREFIX"
+    return 1
+}
+
+zev_win_wx() {
+    zev_win_cache
+    local src start=$SECONDS
+    if zev_win_cached wx "$ZEV_WX_VERSION" "$(zev_win_key "${ZEV_WX_OPTIONS[@]}")"; then
+        ZEV_WX_PREFIX=$ZEV_PREFIX
+        return 0
+    fi
+    ZEV_WX_PREFIX=$ZEV_PREFIX
+    echo "wxWidgets $ZEV_WX_VERSION for Windows: building into $ZEV_PREFIX (20 minutes or more on 2 cores)"
+    src=$(zev_win_source wxwidgets3.2 "$ZEV_WX_VERSION" "$ZEV_WORK")
+    mkdir -p "$ZEV_WORK/build"
+    # At the lowest priority: the machine is shared.
+    (cd "$ZEV_WORK/build" &&
+        nice -n 19 "$src/configure" --prefix="$ZEV_PREFIX" "${ZEV_WX_OPTIONS[@]}" >../configure.log 2>&1 ||
+            { tail -40 ../configure.log; exit 1; }
+        nice -n 19 make -j2 >../make.log 2>&1 || { tail -40 ../make.log; exit 1; }
+        make install >../install.log 2>&1 || { tail -40 ../install.log; exit 1; })
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
     echo "wxWidgets built in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
 }
 
 # hidapi's Windows backend loads hid.dll at run time, so it needs no import library.
 zev_win_hidapi() {
     zev_win_cache
-    local cflags=(-O2 -shared -DHID_API_EXPORTS) key prefix work src
-    key=$(zev_win_key "${cflags[@]}")
-    prefix=$ZEV_WIN_CACHE/hidapi-$ZEV_HIDAPI_VERSION-$key
-    ZEV_HIDAPI_PREFIX=$prefix
-    if [ -f "$prefix/.complete" ]; then
-        echo "hidapi $ZEV_HIDAPI_VERSION for Windows: cached in $prefix"
+    local cflags=(-O2 -shared -DHID_API_EXPORTS) src
+    if zev_win_cached hidapi "$ZEV_HIDAPI_VERSION" "$(zev_win_key "${cflags[@]}")"; then
+        ZEV_HIDAPI_PREFIX=$ZEV_PREFIX
         return 0
     fi
-    work=$ZEV_WIN_CACHE/work-hidapi-$key
-    rm -rf "$work" "$prefix"
-    src=$(zev_win_source hidapi "$ZEV_HIDAPI_VERSION" "$work")
-    mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include/hidapi"
+    ZEV_HIDAPI_PREFIX=$ZEV_PREFIX
+    src=$(zev_win_source hidapi "$ZEV_HIDAPI_VERSION" "$ZEV_WORK")
+    mkdir -p "$ZEV_PREFIX/bin" "$ZEV_PREFIX/lib" "$ZEV_PREFIX/include/hidapi"
     $ZEV_WIN_HOST-gcc-posix "${cflags[@]}" -I"$src/hidapi" -I"$src/windows" "$src/windows/hid.c" \
-        -o "$prefix/bin/hidapi.dll" -Wl,--out-implib,"$prefix/lib/libhidapi.dll.a"
-    cp "$src/hidapi/hidapi.h" "$src/windows/hidapi_winapi.h" "$prefix/include/hidapi/"
-    touch "$prefix/.complete"
-    rm -rf "$work"
+        -o "$ZEV_PREFIX/bin/hidapi.dll" -Wl,--out-implib,"$ZEV_PREFIX/lib/libhidapi.dll.a"
+    cp "$src/hidapi/hidapi.h" "$src/windows/hidapi_winapi.h" "$ZEV_PREFIX/include/hidapi/"
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
 }
