@@ -8,7 +8,7 @@ src=$2
 . "$src/tests/windows/common.sh"
 setup=$(ls "$build"/zev-datalogger-*-win64-setup.exe)
 users=$("$wine" winepath -u 'C:\users' 2>/dev/null)
-profile=$users/$USER
+profile=$users/${USER:-$(id -un)}
 [ -d "$profile" ] || profile=$(find "$users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 instdir="$profile/AppData/Local/Programs/ZEV DataLogger"
 lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZEV DataLogger.lnk"
