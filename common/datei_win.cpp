@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 #include <string>
 #include <windows.h>
 
@@ -12,18 +13,28 @@ namespace {
 // path limit still saves, and the pid tells whose they are.
 const wchar_t TEMP_ANFANG[] = L".zev-";
 
-// Follows links (also one whose target does not exist yet), so the file a
-// link points to is the one written, not the link.
-Pfad link_folgen(Pfad pfad)
+// The file an open handle leads to, links followed by the system; `pfad`
+// itself when the system cannot say.
+Pfad endgueltiger_pfad(HANDLE h, const Pfad& pfad)
 {
-    std::error_code ec;
-    for (int i = 0; i < 40 && std::filesystem::is_symlink(pfad, ec); ++i) {
-        const Pfad ziel = std::filesystem::read_symlink(pfad, ec);
-        if (ec || ziel.empty())
+    std::wstring puffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, puffer.data(), DWORD(puffer.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return pfad;
+        if (n < puffer.size()) {
+            puffer.resize(n);
             break;
-        pfad = ziel.is_absolute() ? ziel : pfad.parent_path() / ziel;
+        }
+        puffer.resize(n + 1);
     }
-    return pfad;
+    // Without the \\?\ prefix, which not every file function takes.
+    if (puffer.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + puffer.substr(8);
+    if (puffer.compare(0, 4, L"\\\\?\\") == 0)
+        return puffer.substr(4);
+    return puffer;
 }
 
 bool prozess_laeuft(DWORD pid)
@@ -123,23 +134,24 @@ std::FILE* datei_lesen_oeffnen(const Pfad& pfad)
 
 bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben)
 {
-    const Pfad pfad = link_folgen(ziel);
-    const Pfad ordner = pfad.has_parent_path() ? pfad.parent_path() : Pfad(L".");
-
+    Pfad pfad = ziel;
     // An existing file is replaced only if the user may write it, decided by
-    // the system as for a plain write (a read-only file is refused).
-    const DWORD attribute = GetFileAttributesW(pfad.c_str());
+    // the system as for a plain write (a read-only file is refused); the
+    // system follows a link to the file it leads to, which is then replaced.
+    const DWORD attribute = GetFileAttributesW(ziel.c_str());
     const bool vorhanden = attribute != INVALID_FILE_ATTRIBUTES;
     if (vorhanden) {
-        if (attribute & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        if (attribute & FILE_ATTRIBUTE_DIRECTORY)
             return false;
-        HANDLE probe = CreateFileW(pfad.c_str(), GENERIC_WRITE,
+        HANDLE probe = CreateFileW(ziel.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe == INVALID_HANDLE_VALUE)
             return false;
+        pfad = endgueltiger_pfad(probe, ziel);
         CloseHandle(probe);
     }
+    const Pfad ordner = pfad.has_parent_path() ? pfad.parent_path() : Pfad(L".");
 
     verwaiste_temporaere_entfernen(ordner);
     Pfad tmp;
