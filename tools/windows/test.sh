@@ -10,7 +10,9 @@ build=${1:-$root/build-win}
 
 prefix=$(mktemp -d)
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
-export WINEPREFIX=$prefix/wine LANG=C LC_ALL=C
+# wine names files on the Linux side in the locale's character set: UTF-8, so
+# that names with umlauts can be made at all (under LANG=C they cannot).
+export WINEPREFIX=$prefix/wine LANG=C.UTF-8 LC_ALL=C.UTF-8
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     set -e
     echo "wine: preparing a fresh prefix"
