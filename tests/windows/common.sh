@@ -24,4 +24,4 @@ wait_for() {
 }
 
 # Asks the window with this title to close, as its close box does.
-close_window() { python3 "$src/tools/scripts/close_window.py" "$1"; }
+close_window() { python3 "$src/tools/scripts/close_window.py" "$@"; }
