@@ -14,7 +14,7 @@ set(wxWidgets_CONFIG_EXECUTABLE ${ZEV_WX_PREFIX}/bin/wx-config)
 # Everything but hidapi inside the program: it needs no DLLs besides the system's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Released programs without their symbol tables: a third of the size.
+# Released programs without their symbol tables (7.5 instead of 12.7 MB).
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # Test programs run under wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
