@@ -183,7 +183,8 @@ uint64_t speicher_verfuegbar()
 {
     MEMORYSTATUSEX status;
     status.dwLength = sizeof status;
+    // Unknown: then no bound rather than refusing every file.
     if (!GlobalMemoryStatusEx(&status))
-        return 0;
+        return UINT64_MAX;
     return status.ullAvailPhys;
 }

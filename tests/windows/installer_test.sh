@@ -13,7 +13,6 @@ profile=$users/${USER:-$(id -un)}
 instdir="$profile/AppData/Local/Programs/ZEV DataLogger"
 lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZEV DataLogger.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV DataLogger'
-trap 'kill "${pid:-}" 2>/dev/null || true' EXIT
 
 "$wine" "$setup" /S
 for f in zev-datalogger.exe hidapi.dll uninstall.exe; do
