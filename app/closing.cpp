@@ -1,4 +1,5 @@
 #include "app/frame.h"
+#include "calllog/journal.h"
 #include "directory/teilnehmer.h"
 
 void ZEV_DataLoggerFrm::OnClose(wxCloseEvent&)
@@ -19,5 +20,7 @@ void ZEV_DataLoggerFrm::schliessen()
         return;
     }
     verbindung_trennen();
+    // The last rows reach the journal before the window goes.
+    journal.reset();
     Destroy();
 }

@@ -28,6 +28,9 @@ void GuiTest::SetUp()
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     ASSERT_EQ(chdir(dir_.c_str()), 0);
+    // Each window's journal goes to this test's folder, never into the user's home.
+    setenv("XDG_DATA_HOME", (dir_ + "/daten").c_str(), 1);
+    unsetenv("ZEV_NO_JOURNAL");
 
     hidsim::reset();
     std::memset(teilnehmer, 0, sizeof teilnehmer);

@@ -8,6 +8,8 @@ src=$2
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export HIDSIM_SOCKET="$work/sim.sock"
+# The program's journal stays in the scratch folder.
+export XDG_DATA_HOME="$work/data"
 sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
 stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
 wait_for() { # condition as a shell expression, retried for up to 20 s
