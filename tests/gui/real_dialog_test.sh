@@ -61,4 +61,25 @@ python3 "$src/tools/scripts/close_window.py" "$title"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
+
+# A folder whose name is not UTF-8 (Latin-1 "Stationär", as an old system wrote
+# it on a USB stick): names typed there are the files opened and saved.
+alt=$work/$(printf 'Station\xe4r')
+mkdir "$alt"
+printf '"vom Stick","b","c","d"\r' >"$alt/stick.csv"
+printf 'alt' >"$alt/ZEV_log_$(date +%Y_%m_%d)"
+cd "$alt"
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+pid=$!
+win=$(find_window "$title")
+[ -n "$win" ] || fail "no main window"
+datei_menu 1 "Choose a file" ctrl+l "stick.csv"
+datei_menu 2 "Speichern unter..." ctrl+a "neu.csv"
+wait_for '[ -s "$alt/neu.csv" ]'
+grep -q "vom Stick" "$alt/neu.csv" || fail "stick.csv was not loaded in the Latin-1 folder"
+[ "$(cat "$alt/ZEV_log_$(date +%Y_%m_%d)")" = alt ] || fail "saved under the offered name"
+python3 "$src/tools/scripts/close_window.py" "$title"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
 echo "opened and saved the files typed into the real dialogs"
