@@ -1,6 +1,6 @@
 #include "app/frame.h"
 
-#include "app/datei_pfad.h"
+#include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "calllog/journal.h"
 #include "calllog/log_table.h"
@@ -56,10 +56,11 @@ void ZEV_DataLoggerFrm::journal_zeile(int row)
 
 Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 {
-    // GetPath, not folder and name: a typed path may lead out of the folder the dialog started in.
+    // The dialog's path, not folder and name: a typed path may lead out of the
+    // folder the dialog started in.
     if (dialog->ShowModal() != wxID_OK)
         return Pfad();
-    return datei_pfad(dialog->GetPath());
+    return dialog_pfad(dialog);
 }
 
 void ZEV_DataLoggerFrm::schreibfehler()

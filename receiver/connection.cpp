@@ -37,9 +37,9 @@ void ZEV_DataLoggerFrm::leser_starten()
 {
     MyThread* thread = new MyThread(this);
     if (thread->Create() != wxTHREAD_NO_ERROR)
-        wxMessageBox("Couldn't create thread!");
+        wxMessageBox("Couldn't create thread!", "Message");
     if (thread->Run() != wxTHREAD_NO_ERROR) {
-        wxMessageBox("Couldn't run thread!");
+        wxMessageBox("Couldn't run thread!", "Message");
         delete thread;
         return;
     }

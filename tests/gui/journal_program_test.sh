@@ -52,14 +52,21 @@ live_rows() {
 
 # Datei > Speichern from the keyboard, into the file $1.
 speichern() {
-    local win dlg
-    win=$(xdotool search --sync --name "^$title\$" | head -1)
+    local win dialog
+    win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -1)
+    [ -n "$win" ] || fail "no main window"
     xdotool windowfocus --sync "$win"
     xdotool key F10 Down Down Return
-    dlg=$(xdotool search --sync --name '^Speichern unter\.\.\.$' | head -1)
-    xdotool windowfocus --sync "$dlg"
+    # The dialog exists hidden from the start: only a shown one counts.
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Speichern unter\.\.\.$' | head -1)
+    [ -n "$dialog" ] || fail "no save dialog"
+    xdotool windowfocus --sync "$dialog"
+    # The chooser settles between steps; keys sent too early are lost.
+    sleep 0.5
     xdotool key ctrl+a
+    sleep 0.3
     xdotool type --delay 20 "$1"
+    sleep 0.5
     xdotool key Return
     # The file appears under its name only once it is complete.
     wait_for "[ -f '$1' ]"

@@ -1,6 +1,9 @@
 #include "tests/gui/gui_test.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
+#include <filesystem>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
@@ -96,6 +99,26 @@ TEST_F(LogFileTest, LoadingMissingFileOrCancelChangesNothing)
     wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("fehlt.csv")));
     schreiben("da.csv", "\"a\",\"b\",\"c\",\"d\"\r");
     wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("da.csv"), wxID_CANCEL));
+    EXPECT_EQ(zeilen(), 2);
+    EXPECT_EQ(zelle(0, 0), "verbunden");
+    EXPECT_EQ(zelle(1, 1), "Müller, Hans");
+}
+
+TEST_F(LogFileTest, FilesThatCannotBeLoadedLeaveTheTableAlone)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    // Far more than memory could hold, yet it costs no disk: refused before reading.
+    schreiben("riesig.csv", "");
+    std::filesystem::resize_file(dir_ + "/riesig.csv", uint64_t(1) << 40);
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("riesig.csv")),
+                  Meldung(wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."), "Fehler"));
+
+    // Not regular files: nothing happens, nothing hangs.
+    ASSERT_EQ(mkfifo((dir_ + "/fifo.csv").c_str(), 0600), 0);
+    ASSERT_TRUE(wxMkdir(pfad("ordner.csv")));
+    for (const wxString& name : {pfad("fifo.csv"), pfad("ordner.csv"), wxString("/dev/zero")})
+        wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", name));
+
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zelle(0, 0), "verbunden");
     EXPECT_EQ(zelle(1, 1), "Müller, Hans");

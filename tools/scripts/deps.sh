@@ -13,4 +13,4 @@ zev_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libhidapi-dev)
+ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libhidapi-dev)
