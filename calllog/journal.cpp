@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "common/textfile.h"
@@ -114,7 +115,11 @@ void Journal::beenden()
 
 void Journal::schreiber()
 {
-    aufraeumen();
+    // Removing old journals may fail; this run's journal does not depend on it.
+    try {
+        aufraeumen();
+    } catch (const std::exception&) {
+    }
     std::vector<LogRecord> zeilen;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -189,8 +194,15 @@ void Journal::schreiben(const std::vector<LogRecord>& zeilen)
         return;
     // The bytes a save of these rows writes.
     bytes_.clear();
-    for (const LogRecord& zeile : zeilen)
-        textmodus_schreiben(log_record_text(zeile), bytes_);
+    try {
+        for (const LogRecord& zeile : zeilen)
+            textmodus_schreiben(log_record_text(zeile), bytes_);
+    } catch (const std::bad_alloc&) {
+        // Out of memory ends the journal, not the program.
+        bytes_ = std::string();
+        aufgeben(pfad_, ENOMEM);
+        return;
+    }
     // Handed to the system now: a killed program loses nothing written here.
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), datei_) != bytes_.size()
         || std::fflush(datei_) != 0)
