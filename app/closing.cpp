@@ -18,6 +18,11 @@ void ZEV_DataLoggerFrm::schliessen()
         speichern_unter();
         return;
     }
+    beenden();
+}
+
+void ZEV_DataLoggerFrm::beenden()
+{
     verbindung_trennen();
     Destroy();
 }
