@@ -19,6 +19,11 @@ void ZEV_DataLoggerFrm::schliessen()
         speichern_unter();
         return;
     }
+    beenden();
+}
+
+void ZEV_DataLoggerFrm::beenden()
+{
     verbindung_trennen();
     // The last rows reach the journal before the window goes.
     journal.reset();

@@ -52,6 +52,9 @@ public:
     void konfig_laden();
     void speichern_unter();
 
+    // Ends the program without the question: closes the link, then the window.
+    void beenden();
+
     bool empfaenger_oeffnen();
     void leser_starten();
     void verbindung_trennen();
