@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 root=$(pwd)
 . tools/scripts/deps.sh
 zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
-    dpkg-dev file desktop-file-utils
+    dpkg-dev file desktop-file-utils xdotool
 
 jobs=$(nproc)
 # The Windows libraries are cached in the real home, not the scratch one below.

@@ -27,5 +27,6 @@ void ZEV_DataLoggerFrm::ruf_protokollieren()
     WxLogGrid->SetCellValue(r, 3, wxString::FromUTF8(zeile.rufart));
     if (zeile.rot)
         log_table()->set_red(size_t(r));
+    journal_zeile(r);
     WxLogGrid->MakeCellVisible(r, 0);
 }

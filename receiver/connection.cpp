@@ -65,4 +65,5 @@ void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
 {
     WxLogGrid->AppendRows(1);
     WxLogGrid->SetCellValue(WxLogGrid->GetNumberRows() - 1, 0, text);
+    journal_zeile(WxLogGrid->GetNumberRows() - 1);
 }

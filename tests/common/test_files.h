@@ -2,6 +2,7 @@
 // Small file helpers shared by the tests that write real files.
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 // A new, empty folder in the system's temporary folder, named `anfang` (UTF-8)
 // and a random number.
@@ -25,6 +27,42 @@ inline std::filesystem::path neuer_ordner(const std::string& anfang)
             return pfad;
     }
 }
+
+#ifdef _WIN32
+// The variable that names the user's data folder.
+constexpr const char* DATEN_VARIABLE = "LOCALAPPDATA";
+
+// Sets (or with an empty value removes) a variable of this process; `wert` is UTF-8.
+inline void umgebung_setzen(const char* name, const std::string& wert)
+{
+    const std::wstring w = std::filesystem::u8path(wert).wstring();
+    _wputenv_s(std::filesystem::u8path(name).wstring().c_str(), w.c_str());
+}
+
+// Names (UTF-8) that are no regular files and must never be read: a device.
+inline std::vector<std::string> keine_dateien(const std::filesystem::path&)
+{
+    return {"NUL"};
+}
+#else
+constexpr const char* DATEN_VARIABLE = "XDG_DATA_HOME";
+
+inline void umgebung_setzen(const char* name, const std::string& wert)
+{
+    if (wert.empty())
+        unsetenv(name);
+    else
+        setenv(name, wert.c_str(), 1);
+}
+
+// A FIFO without a writer in `ordner` and an endless device.
+inline std::vector<std::string> keine_dateien(const std::filesystem::path& ordner)
+{
+    const std::filesystem::path fifo = ordner / "fifo.csv";
+    mkfifo(fifo.c_str(), 0600);
+    return {fifo.u8string(), "/dev/zero"};
+}
+#endif
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {

@@ -35,9 +35,15 @@ TEST_F(DirectoryCommandsTest, OpenMergesAndLeavesFlag)
     EXPECT_STREQ(teilnehmer[1].name, "Taster 2");
     EXPECT_EQ(dataChange, 0);
 
+    // File names with umlauts open whatever the locale (the tests run under LANG=C).
+    schreiben("Müller.vlk", "Eintrag: Taster M\t004 000 000 000 001\r\n");
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("Müller.vlk")));
+    ASSERT_EQ(tn, 3u);
+    EXPECT_STREQ(teilnehmer[2].name, "Taster M");
+
     schreiben("noch.vlk", "Eintrag: Taster 3\t003 000 000 000 001\r\n");
     wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("noch.vlk"), wxID_CANCEL));
-    EXPECT_EQ(tn, 2u);
+    EXPECT_EQ(tn, 3u);
 }
 
 TEST_F(DirectoryCommandsTest, PagerFileSetsFlagOnlyWhenOpened)

@@ -28,6 +28,9 @@ void GuiTest::SetUp()
     const std::filesystem::path ordner = neuer_ordner("zevgui-prüfung-");
     dir_ = ordner.u8string();
     std::filesystem::current_path(ordner);
+    // Each window's journal goes to this test's folder, never into the user's home.
+    umgebung_setzen(DATEN_VARIABLE, dir_ + "/daten");
+    umgebung_setzen("ZEV_NO_JOURNAL", "");
 
     hidsim::reset();
     std::memset(teilnehmer, 0, sizeof teilnehmer);
