@@ -1,17 +1,21 @@
 #pragma once
 // Small file helpers shared by the tests that write real files.
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,18 @@ inline void umgebung_setzen(const char* name, const std::string& wert)
     _wputenv_s(std::filesystem::u8path(name).wstring().c_str(), w.c_str());
 }
 
+// Makes the file `groesse` bytes long without writing them (the C runtime's
+// resize takes no more than 2 GiB here).
+inline void gross_machen(const std::filesystem::path& pfad, uint64_t groesse)
+{
+    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER ende;
+    ende.QuadPart = LONGLONG(groesse);
+    if (h == INVALID_HANDLE_VALUE || !SetFilePointerEx(h, ende, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        throw std::runtime_error("cannot make the file large");
+    CloseHandle(h);
+}
+
 // Names (UTF-8) that are no regular files and must never be read: a device.
 inline std::vector<std::string> keine_dateien(const std::filesystem::path&)
 {
@@ -53,6 +69,11 @@ inline void umgebung_setzen(const char* name, const std::string& wert)
         unsetenv(name);
     else
         setenv(name, wert.c_str(), 1);
+}
+
+inline void gross_machen(const std::filesystem::path& pfad, uint64_t groesse)
+{
+    std::filesystem::resize_file(pfad, groesse);
 }
 
 // A FIFO without a writer in `ordner` and an endless device.

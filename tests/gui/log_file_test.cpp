@@ -125,7 +125,7 @@ TEST_F(LogFileTest, FilesThatCannotBeLoadedLeaveTheTableAlone)
     senden("RX;050;001;064;226;001;000;001");
     // Far more than memory could hold, yet it costs no disk: refused before reading.
     schreiben("riesig.csv", "");
-    std::filesystem::resize_file(datei("riesig.csv"), uint64_t(1) << 40);
+    gross_machen(datei("riesig.csv"), uint64_t(1) << 40);
     wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("riesig.csv")),
                   Meldung(wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."), "Fehler"));
 
