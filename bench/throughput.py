@@ -63,10 +63,6 @@ def wait_quiet(pid, timeout=600):
     raise RuntimeError("the program did not become quiet")
 
 
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.split()
-
-
 def find_window(pattern):
     # Dialogs are made once and hidden after use: only shown windows count.
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
@@ -84,7 +80,6 @@ class Program:
                                      stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "stderr"), "w"))
         wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 30, "the simulator socket")
         wait_for(lambda: find_window("^%s$" % re.escape(TITLE)), 30, "the main window")
-        self.window = find_window("^%s$" % re.escape(TITLE))
 
     def stats_or_none(self):
         try:
@@ -104,26 +99,16 @@ class Program:
                 data += chunk
         return json.loads(data)
 
-    def menu(self, downs, dialog_title, path):
-        """Datei menu entry number `downs`, then the file dialog answered with path."""
-        xdo("windowfocus", "--sync", self.window)
-        xdo("key", "F10")
-        time.sleep(0.3)
-        xdo("key", *(["Down"] * downs), "Return")
-        wait_for(lambda: find_window("^%s$" % re.escape(dialog_title)), 30, "the dialog " + dialog_title)
-        dialog = find_window("^%s$" % re.escape(dialog_title))
-        xdo("windowfocus", "--sync", dialog)
-        xdo("key", "ctrl+a")
-        xdo("type", "--delay", "5", path)
-        xdo("key", "Return")
-        wait_for(lambda: not find_window("^%s$" % re.escape(dialog_title)), 30, "the dialog to close")
+    def menu(self, entry, path):
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools/scripts/datei_menu.py"), str(self.proc.pid),
+                        entry, path], check=True, timeout=600)
 
     def open_log(self, path):
-        self.menu(1, "Choose a file", path)
+        self.menu("oeffnen", path)
         wait_quiet(self.proc.pid)
 
     def save_log(self, path):
-        self.menu(2, "Speichern unter...", path)
+        self.menu("speichern", path)
         wait_for(lambda: os.path.exists(path), 600, "the saved log")
         wait_quiet(self.proc.pid)
 
