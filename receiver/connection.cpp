@@ -63,6 +63,5 @@ void ZEV_DataLoggerFrm::verbindung_trennen()
 
 void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
 {
-    WxLogGrid->AppendRows(1);
-    WxLogGrid->SetCellValue(WxLogGrid->GetNumberRows() - 1, 0, text);
+    WxLogGrid->SetCellValue(zeile_anhaengen(), 0, text);
 }
