@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 . tools/scripts/deps.sh
-zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
+zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth xdotool clang libclang-rt-14-dev python3 libx11-6 \
     dpkg-dev file desktop-file-utils
 
 jobs=$(nproc)

@@ -29,15 +29,17 @@ wxThread::ExitCode MyThread::Entry()
                 --schnell;
             continue;
         }
+        // Only the bytes this read returned count, up to a zero byte among
+        // them: a short report must not pick up what a longer one left behind.
+        const void* null = n > 0 ? std::memchr(rxBuff, 0, size_t(n)) : nullptr;
+        const size_t laenge = null ? size_t(static_cast<const unsigned char*>(null) - rxBuff) : size_t(n);
         bool melden;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // One event for all reports that pile up until the window takes them.
             melden = berichte_.empty() || n < 0;
             if (n > 0)
-                // The text as it stands in rxBuff, up to its first zero byte.
-                berichte_.emplace_back(reinterpret_cast<const char*>(rxBuff),
-                                       std::strlen(reinterpret_cast<const char*>(rxBuff)));
+                berichte_.emplace_back(reinterpret_cast<const char*>(rxBuff), laenge);
             else
                 verloren_ = true;
         }

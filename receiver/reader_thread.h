@@ -19,7 +19,8 @@ public:
     // on Windows that already joins and closes the handle, so the Wait() after it fails.
     void anhalten() { stop_ = true; }
 
-    // The texts read since the last call, oldest first. `verloren` is set when
+    // The texts read since the last call, oldest first, each as if followed
+    // by a zero byte. `verloren` is set when
     // a read failed after them: the reader has then ended.
     std::vector<std::string> berichte_nehmen(bool& verloren);
 

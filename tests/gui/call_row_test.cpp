@@ -82,6 +82,43 @@ TEST_F(CallRowTest, BurstsOfReportsBecomeRowsInOrder)
     EXPECT_EQ(zeilen(), 1 + anzahl);
 }
 
+TEST_F(CallRowTest, OnlyTheBytesOfAReportCount)
+{
+    // Each report follows a full telegram whose bytes are still in the read
+    // buffer behind a shorter report: they must not complete it.
+    struct Fall {
+        const char* name;
+        std::string bytes;
+        const char* rufart; // of the row it gives, or none
+    } faelle[] = {
+        {"one byte", "R", nullptr},
+        {"fields cut short", "RX;099;004;", nullptr},
+        {"cut short with its zero byte", std::string("RX;099;004;\0", 12), nullptr},
+        {"a whole telegram without zero byte", "RX;050;004;249;218;004;000;001", "ACK"},
+        {"a telegram and more behind its zero byte", std::string("RX;050;004;249;218;004;000;001\0RX;9", 35), "ACK"},
+    };
+    int row = 1;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        senden("RX;071;001;249;218;004;000;001");
+        ASSERT_EQ(zeilen(), ++row);
+        ASSERT_EQ(zelle(row - 1, 3), "Taster REQ");
+        ASSERT_TRUE(hidsim::send_bytes(std::vector<uint8_t>(f.bytes.begin(), f.bytes.end())));
+        // The next telegram's row shows that the report has been handled.
+        senden("RX;071;006;249;218;004;000;001");
+        if (f.rufart) {
+            ASSERT_EQ(zeilen(), row + 2);
+            EXPECT_EQ(zelle(row, 3), f.rufart);
+            EXPECT_EQ(zelle(row, 2), "  3182011");
+            ++row;
+        } else {
+            ASSERT_EQ(zeilen(), row + 1);
+        }
+        EXPECT_EQ(zelle(row, 3), "Repeater REQ");
+        ++row;
+    }
+}
+
 TEST_F(CallRowTest, ReportsThatWriteNoRow)
 {
     senden("RX;050;001;064;226;001;000;001");
