@@ -3,9 +3,17 @@
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "calllog/journal.h"
+#include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
+
+namespace {
+
+// About 30 display updates a second, however fast rows arrive.
+constexpr int ANZEIGE_MS = 33;
+
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
@@ -19,6 +27,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_CONFIG_SAVE_AS, ZEV_DataLoggerFrm::Mnuspeichern1010Click)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
+    EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -37,6 +46,7 @@ ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()
                                                             WxPagOpenDialog, WxLogOpenDialog})
         delete dialog;
     delete WxTimerConnect;
+    delete WxTimerAnzeige;
 }
 
 LogTable* ZEV_DataLoggerFrm::log_table() const
@@ -86,6 +96,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     WxTimerConnect = new wxTimer();
     WxTimerConnect->SetOwner(this, ID_TIMER_CONNECT);
+    WxTimerAnzeige = new wxTimer();
+    WxTimerAnzeige->SetOwner(this, ID_TIMER_ANZEIGE);
 
     WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -105,6 +117,9 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     LogTable* table = new LogTable();
     table->AppendRows(1);
     WxLogGrid->SetTable(table, true, wxGrid::wxGridSelectCells);
+    // Every cell is text: the renderer registered for text draws them all.
+    WxLogGrid->RegisterDataType(wxGRID_VALUE_STRING, new LogCellRenderer(table->rows()),
+                                new wxGridCellTextEditor);
 
     SetTitle("ZEV - DataLogger 1.3.1");
     SetIcon(wxNullIcon);
@@ -127,5 +142,25 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
         journal_zeile(0);
     } else {
         WxTimerConnect->Start(RECONNECT_MS);
+    }
+}
+
+int ZEV_DataLoggerFrm::zeile_anhaengen()
+{
+    // The grid holds back its repaints until the display timer ends the batch.
+    if (!WxTimerAnzeige->IsRunning()) {
+        WxLogGrid->BeginBatch();
+        WxTimerAnzeige->StartOnce(ANZEIGE_MS);
+    }
+    WxLogGrid->AppendRows(1);
+    return WxLogGrid->GetNumberRows() - 1;
+}
+
+void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
+{
+    WxLogGrid->EndBatch();
+    if (anzeige_zeile_ >= 0) {
+        WxLogGrid->MakeCellVisible(anzeige_zeile_, 0);
+        anzeige_zeile_ = -1;
     }
 }

@@ -24,6 +24,9 @@ public:
 
     wxMenuBar* WxMenuBar = nullptr;
     wxTimer* WxTimerConnect = nullptr;
+    // Shows the rows appended since its start and scrolls to the newest call
+    // row: the screen follows the rows at most ~30 times a second.
+    wxTimer* WxTimerAnzeige = nullptr;
     wxFileDialog* WxLogSaveDialog = nullptr;
     wxMessageDialog* WxSavePromptDialog = nullptr;
     wxFileDialog* WxConfigOpenDialog = nullptr;
@@ -40,6 +43,7 @@ public:
 
     void OnClose(wxCloseEvent& event);
     void WxTimerConnectTimer(wxTimerEvent& event);
+    void WxTimerAnzeigeTimer(wxTimerEvent& event);
     void onNumberUpdate(wxCommandEvent& event);
     void Mnusubmenuitem51006Click(wxCommandEvent& event);
     void Mnusubmenuitem61007Click(wxCommandEvent& event);
@@ -67,6 +71,9 @@ private:
     void schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
     void status_zeile(const wxString& text);
+    // Appends one empty row to the log table at once and returns its index;
+    // the screen shows it with the next display update.
+    int zeile_anhaengen();
     // Appends the call row of the telegram in strBuff.
     void ruf_protokollieren();
     // Merges a directory or pager file; tells the user when the table is full.
@@ -80,6 +87,9 @@ private:
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
+
+    // The call row the next display update scrolls to, or -1.
+    int anzeige_zeile_ = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -19,8 +19,7 @@ void ZEV_DataLoggerFrm::ruf_protokollieren()
         return;
 
     const Rufzeile zeile = ruf_zeile(local);
-    WxLogGrid->AppendRows(1);
-    const int r = WxLogGrid->GetNumberRows() - 1;
+    const int r = zeile_anhaengen();
     WxLogGrid->SetCellValue(r, 0, wxString::FromUTF8(zeile.zeit));
     WxLogGrid->SetCellValue(r, 1, wxString::FromUTF8(zeile.name));
     WxLogGrid->SetCellValue(r, 2, wxString::FromUTF8(zeile.adresse));
@@ -28,5 +27,7 @@ void ZEV_DataLoggerFrm::ruf_protokollieren()
     if (zeile.rot)
         log_table()->set_red(size_t(r));
     journal_zeile(r);
-    WxLogGrid->MakeCellVisible(r, 0);
+    // Scrolling follows with the display update: one repaint per row would
+    // cap the rate at which reports can be taken.
+    anzeige_zeile_ = r;
 }

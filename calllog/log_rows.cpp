@@ -14,13 +14,13 @@ void LogRows::append(size_t n)
     rows_.resize(rows_.size() + n);
 }
 
-std::string LogRows::cell(size_t row, int col) const
+std::string_view LogRows::cell_view(size_t row, int col) const
 {
     assert(row < rows_.size() && col >= 0 && col < COLS);
     const Row& r = rows_[row];
     const size_t begin = col == 0 ? 0 : r.end[col - 1];
     const size_t end = col == COLS - 1 ? r.text.size() : r.end[col];
-    return r.text.substr(begin, end - begin);
+    return std::string_view(r.text).substr(begin, end - begin);
 }
 
 void LogRows::set_cell(size_t row, int col, const std::string& utf8)
@@ -49,4 +49,18 @@ void LogRows::clear_texts()
         std::string().swap(r.text);
         std::fill(std::begin(r.end), std::end(r.end), 0u);
     }
+}
+
+std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen)
+{
+    size_t i = 0, n = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b == '\r' || b == '\n')
+            break;
+        // Every byte but a continuation byte (10xxxxxx) starts a character.
+        if ((b & 0xC0) != 0x80 && n++ == zeichen)
+            break;
+    }
+    return text.substr(0, i);
 }

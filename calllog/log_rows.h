@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LogRows {
@@ -12,7 +13,9 @@ public:
 
     size_t size() const { return rows_.size(); }
     void append(size_t n = 1);
-    std::string cell(size_t row, int col) const;
+    std::string cell(size_t row, int col) const { return std::string(cell_view(row, col)); }
+    // The cell's text without a copy; valid until the row changes.
+    std::string_view cell_view(size_t row, int col) const;
     void set_cell(size_t row, int col, const std::string& utf8);
     bool red(size_t row) const { return rows_[row].red; }
     void set_red(size_t row) { rows_[row].red = true; }
@@ -27,3 +30,7 @@ private:
     };
     std::vector<Row> rows_;
 };
+
+// What a cell shows of its text: up to the first line break, at most
+// `zeichen` characters (UTF-8 code points).
+std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen);

@@ -1,8 +1,23 @@
 #include "calllog/log_table.h"
 
+#include "calllog/log_renderer.h"
+
+namespace {
+
+class LogAttrProvider : public wxGridCellAttrProvider {
+public:
+    const wxGridRowHeaderRenderer& GetRowHeaderRenderer(int) override { return zeilenkopf_; }
+
+private:
+    LogRowLabelRenderer zeilenkopf_;
+};
+
+} // namespace
+
 LogTable::LogTable() : red_(new wxGridCellAttr)
 {
     red_->SetTextColour(*wxRED);
+    SetAttrProvider(new LogAttrProvider);
 }
 
 LogTable::~LogTable()
@@ -29,7 +44,8 @@ int LogTable::GetNumberCols()
 
 wxString LogTable::GetValue(int row, int col)
 {
-    return wxString::FromUTF8(rows_.cell(size_t(row), col));
+    const std::string_view text = rows_.cell_view(size_t(row), col);
+    return wxString::FromUTF8(text.data(), text.size());
 }
 
 void LogTable::SetValue(int row, int col, const wxString& value)
@@ -40,7 +56,7 @@ void LogTable::SetValue(int row, int col, const wxString& value)
 
 bool LogTable::IsEmptyCell(int row, int col)
 {
-    return rows_.cell(size_t(row), col).empty();
+    return rows_.cell_view(size_t(row), col).empty();
 }
 
 void LogTable::Clear()

@@ -63,7 +63,7 @@ void ZEV_DataLoggerFrm::verbindung_trennen()
 
 void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
 {
-    WxLogGrid->AppendRows(1);
-    WxLogGrid->SetCellValue(WxLogGrid->GetNumberRows() - 1, 0, text);
-    journal_zeile(WxLogGrid->GetNumberRows() - 1);
+    const int r = zeile_anhaengen();
+    WxLogGrid->SetCellValue(r, 0, text);
+    journal_zeile(r);
 }

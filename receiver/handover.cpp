@@ -4,16 +4,27 @@
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
 
-void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent& event)
+void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
 {
     // Still queued when the link was closed for good.
     if (!readerThread)
         return;
-    readerThread->Wait();
-    delete readerThread;
-    readerThread = nullptr;
-
-    if (event.GetInt() < 0) {
+    // The reader's state, not the event, tells: one event may stand for many
+    // reports, and an earlier event may find the link already lost.
+    bool verloren = false;
+    const std::vector<std::string> berichte = readerThread->berichte_nehmen(verloren);
+    if (verloren) {
+        // It has ended on the failed read; joined before its handle is closed.
+        readerThread->Wait();
+        delete readerThread;
+        readerThread = nullptr;
+    }
+    for (const std::string& text : berichte) {
+        std::memcpy(strBuff, text.data(), text.size());
+        strBuff[text.size()] = 0;
+        ruf_protokollieren();
+    }
+    if (verloren) {
         if (connected_device) {
             hid_close(connected_device);
             connected_device = nullptr;
@@ -21,12 +32,5 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent& event)
         verbunden = 0;
         status_zeile("Verbindung getrennt");
         WxTimerConnect->Start(RECONNECT_MS);
-        return;
     }
-
-    // The text and its zero byte; rxBuff is the reader's again once the next one starts.
-    const size_t len = std::strlen(reinterpret_cast<const char*>(rxBuff));
-    std::memcpy(strBuff, rxBuff, len + 1);
-    leser_starten();
-    ruf_protokollieren();
 }

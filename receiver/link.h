@@ -1,6 +1,7 @@
 #pragma once
 // State of the receiver link, shared by the user-interface thread and the reader.
-// No lock guards it: the hand-over order keeps the two threads apart.
+// No lock guards it: the handle is set before a reader starts and closed only
+// after it has ended, and rxBuff is the reader's alone.
 #include <hidapi.h>
 
 constexpr unsigned short EMPFAENGER_VID = 0x20A0;

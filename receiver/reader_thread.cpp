@@ -1,25 +1,57 @@
 #include "receiver/reader_thread.h"
 
+#include <cstring>
+
 #include "app/frame.h"
 #include "app/ids.h"
 #include "receiver/link.h"
 
+std::vector<std::string> MyThread::berichte_nehmen(bool& verloren)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    verloren = verloren_;
+    std::vector<std::string> berichte;
+    berichte.swap(berichte_);
+    return berichte;
+}
+
 wxThread::ExitCode MyThread::Entry()
 {
     hid_set_nonblocking(connected_device, 1);
-    if (stop_)
-        return 0;
-    for (;;) {
+    // Quick looks left after a report: the receiver holds only 63 reports,
+    // 63 ms at its full rate, so while reports flow it is read every 5 ms.
+    int schnell = 0;
+    while (!stop_) {
         const int n = hid_read(connected_device, rxBuff, REPORT_LAENGE);
-        if (n != 0) {
+        if (n == 0) {
+            wxMilliSleep(schnell > 0 ? 5 : 50);
+            if (schnell > 0)
+                --schnell;
+            continue;
+        }
+        // Only the bytes this read returned count, up to a zero byte among
+        // them: a short report must not pick up what a longer one left behind.
+        const void* null = n > 0 ? std::memchr(rxBuff, 0, size_t(n)) : nullptr;
+        const size_t laenge = null ? size_t(static_cast<const unsigned char*>(null) - rxBuff) : size_t(n);
+        bool melden;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // One event for all reports that pile up until the window takes them.
+            melden = berichte_.empty() || n < 0;
+            if (n > 0)
+                berichte_.emplace_back(reinterpret_cast<const char*>(rxBuff), laenge);
+            else
+                verloren_ = true;
+        }
+        if (melden) {
             wxCommandEvent event(wxEVT_COMMAND_TEXT_UPDATED, READER_EVENT_ID);
             event.SetInt(n);
             frame_->GetEventHandler()->AddPendingEvent(event);
-            // Buffer, handle and window belong to the user-interface thread from here on.
-            return 0;
         }
-        wxMilliSleep(50);
-        if (stop_)
+        // The handle belongs to the user-interface thread once a read has failed.
+        if (n < 0)
             return 0;
+        schnell = 10;
     }
+    return 0;
 }

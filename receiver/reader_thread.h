@@ -1,11 +1,16 @@
 #pragma once
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <wx/thread.h>
 
 class ZEV_DataLoggerFrm;
 
-// Waits for one report (or one read failure), posts it to the window and ends.
+// Reads the receiver for as long as the link is open: every report read is
+// kept in order and the window is told with one event for all reports that
+// wait for it. Ends when asked to or on a failed read, which it reports too.
 class MyThread : public wxThread {
 public:
     explicit MyThread(ZEV_DataLoggerFrm* frame) : wxThread(wxTHREAD_JOINABLE), frame_(frame) {}
@@ -14,10 +19,18 @@ public:
     // on Windows that already joins and closes the handle, so the Wait() after it fails.
     void anhalten() { stop_ = true; }
 
+    // The texts read since the last call, oldest first, each as if followed
+    // by a zero byte. `verloren` is set when
+    // a read failed after them: the reader has then ended.
+    std::vector<std::string> berichte_nehmen(bool& verloren);
+
 protected:
     ExitCode Entry() override;
 
 private:
     ZEV_DataLoggerFrm* frame_;
     std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::string> berichte_;
+    bool verloren_ = false;
 };

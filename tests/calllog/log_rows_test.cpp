@@ -124,4 +124,30 @@ TEST(LogRows, ClearTextsKeepsRowsAndColours)
     erwarte(rows, 2, {"", "", "neu", ""});
 }
 
+TEST(LogRows, VisibleStartIsTheFirstLineCutAtWholeCharacters)
+{
+    struct Fall {
+        std::string text;
+        size_t zeichen;
+        std::string sichtbar;
+    } faelle[] = {
+        {"", 5, ""},
+        {"Taster REQ", 500, "Taster REQ"},
+        {"Taster REQ", 6, "Taster"},
+        {"Taster REQ", 0, ""},
+        {"erste\nzweite", 500, "erste"},
+        {"erste\r\nzweite", 500, "erste"},
+        {"\rzweite", 500, ""},
+        // Umlauts count as one character each and are never split.
+        {"M\xC3\xBCller", 2, "M\xC3\xBC"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2, "\xE2\x82\xAC\xE2\x82\xAC"},
+        {std::string(5000000, 'x') + "\n", 500, std::string(500, 'x')},
+        {std::string("a\0b", 3), 500, std::string("a\0b", 3)},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.text.substr(0, 40));
+        EXPECT_EQ(sichtbarer_anfang(f.text, f.zeichen), f.sichtbar);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/gui/gui_test.h"
 
+#include <cstdio>
+
 #include "calllog/log_table.h"
 #include "directory/teilnehmer.h"
 
@@ -48,7 +50,73 @@ TEST_F(CallRowTest, TelegramsBecomeRows)
         EXPECT_EQ(frame_->WxLogGrid->GetCellTextColour(row, 3) == *wxRED, f.rot);
         ++row;
     }
-    EXPECT_TRUE(frame_->WxLogGrid->IsVisible(row - 1, 0, false));
+    // Scrolling follows on the display timer.
+    EXPECT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(row - 1, 0, false); }));
+}
+
+TEST_F(CallRowTest, BurstsOfReportsBecomeRowsInOrder)
+{
+    // 500 reports in bursts of as many as the receiver's queue holds, each
+    // sent at once as soon as the reader has emptied the queue, while this
+    // (the user-interface) thread stays busy: reading must not wait for it.
+    const int anzahl = 500, schub = 63;
+    for (int gesendet = 0; gesendet < anzahl;) {
+        for (int i = 0; i < schub && gesendet < anzahl; ++i, ++gesendet) {
+            char text[40];
+            std::snprintf(text, sizeof text, "RX;050;001;%03d;%03d;000;000;001", gesendet & 255, gesendet >> 8);
+            ASSERT_TRUE(hidsim::send(text));
+        }
+        for (int i = 0; i < 10000 && hidsim::stats().reports_delivered < unsigned(gesendet); ++i)
+            wxMilliSleep(2);
+        ASSERT_EQ(hidsim::stats().reports_delivered, unsigned(gesendet));
+    }
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == 1 + anzahl; }));
+    EXPECT_EQ(hidsim::stats().reports_dropped, 0u);
+    for (int i = 0; i < anzahl; ++i) {
+        char adresse[16];
+        std::snprintf(adresse, sizeof adresse, "%8d1", i);
+        ASSERT_EQ(zelle(1 + i, 2), adresse) << "row " << 1 + i;
+    }
+    EXPECT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(anzahl, 0, false); }));
+    laufen_lassen(200);
+    EXPECT_EQ(zeilen(), 1 + anzahl);
+}
+
+TEST_F(CallRowTest, OnlyTheBytesOfAReportCount)
+{
+    // Each report follows a full telegram whose bytes are still in the read
+    // buffer behind a shorter report: they must not complete it.
+    struct Fall {
+        const char* name;
+        std::string bytes;
+        const char* rufart; // of the row it gives, or none
+    } faelle[] = {
+        {"one byte", "R", nullptr},
+        {"fields cut short", "RX;099;004;", nullptr},
+        {"cut short with its zero byte", std::string("RX;099;004;\0", 12), nullptr},
+        {"a whole telegram without zero byte", "RX;050;004;249;218;004;000;001", "ACK"},
+        {"a telegram and more behind its zero byte", std::string("RX;050;004;249;218;004;000;001\0RX;9", 35), "ACK"},
+    };
+    int row = 1;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        senden("RX;071;001;249;218;004;000;001");
+        ASSERT_EQ(zeilen(), ++row);
+        ASSERT_EQ(zelle(row - 1, 3), "Taster REQ");
+        ASSERT_TRUE(hidsim::send_bytes(std::vector<uint8_t>(f.bytes.begin(), f.bytes.end())));
+        // The next telegram's row shows that the report has been handled.
+        senden("RX;071;006;249;218;004;000;001");
+        if (f.rufart) {
+            ASSERT_EQ(zeilen(), row + 2);
+            EXPECT_EQ(zelle(row, 3), f.rufart);
+            EXPECT_EQ(zelle(row, 2), "  3182011");
+            ++row;
+        } else {
+            ASSERT_EQ(zeilen(), row + 1);
+        }
+        EXPECT_EQ(zelle(row, 3), "Repeater REQ");
+        ++row;
+    }
 }
 
 TEST_F(CallRowTest, ReportsThatWriteNoRow)

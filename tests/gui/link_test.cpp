@@ -65,6 +65,31 @@ TEST_F(LinkTest, PlugUnplugAndReplug)
     EXPECT_EQ(hidsim::stats().opens, 2u);
 }
 
+TEST_F(LinkTest, ReportsReadBeforeTheLossComeBeforeItsRow)
+{
+    hidsim::plug();
+    starten();
+    // The reader takes the reports while this thread does not handle events.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(hidsim::send("RX;050;001;00" + std::to_string(i) + ";000;000;000;001"));
+    for (int i = 0; i < 10000 && hidsim::stats().reports_delivered < 3; ++i)
+        wxMilliSleep(2);
+    ASSERT_EQ(hidsim::stats().reports_delivered, 3u);
+    const unsigned long gelesen = hidsim::stats().reads;
+    hidsim::unplug();
+    for (int i = 0; i < 10000 && hidsim::stats().reads == gelesen; ++i)
+        wxMilliSleep(2);
+
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == 5; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(zelle(1 + i, 2), "       " + std::to_string(i) + "1");
+    EXPECT_EQ(zelle(4, 0), "Verbindung getrennt");
+    EXPECT_EQ(frame_->readerThread, nullptr);
+    EXPECT_TRUE(frame_->WxTimerConnect->IsRunning());
+    laufen_lassen(300);
+    EXPECT_EQ(zeilen(), 5);
+}
+
 TEST_F(LinkTest, BusyReceiverKeepsPollingWithoutRows)
 {
     hidsim::plug();

@@ -109,6 +109,36 @@ TEST_F(LogFileTest, SavedLogLoadsBackBehindTheLastRow)
     EXPECT_EQ(zelle(6, 1), "Müller, Hans");
 }
 
+TEST_F(LogFileTest, HugeCellIsKeptWholeAndShown)
+{
+    // An unbalanced quote swallows the rest of the file, line breaks and all,
+    // into the last cell of its record: about 4 MB here.
+    std::string rest;
+    for (int i = 0; rest.size() < 4000000; ++i)
+        rest += "Zeile " + std::to_string(i) + " mit Text, \"\"Anf\xC3\xBChrung\"\" und mehr\r\n";
+    const std::string satz1 = "\"a\",\"b\",\"c\",\"d\"\r", anfang2 = "\"e\",\"f\",\"g\",\"";
+    schreiben("verschluckt.csv", satz1 + anfang2 + rest);
+    laden("verschluckt.csv");
+    ASSERT_EQ(zeilen(), 3);
+    std::string zelle_erwartet;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        // A doubled quote is one quote in the cell; the file's CR LF arrives as LF.
+        if (rest.compare(i, 2, "\"\"") == 0 || rest.compare(i, 2, "\r\n") == 0)
+            ++i;
+        zelle_erwartet += rest[i];
+    }
+    EXPECT_EQ(zelle(1, 3), zelle_erwartet);
+
+    // Painting it lays out only what the cell can show.
+    frame_->WxLogGrid->MakeCellVisible(1, 3);
+    frame_->WxLogGrid->Refresh();
+    frame_->WxLogGrid->Update();
+    laufen_lassen(100);
+
+    speichern("gespeichert.csv");
+    EXPECT_EQ(lesen("gespeichert.csv"), satz1 + anfang2 + rest + "\"\r\"\",\"\",\"\",\"\"\r");
+}
+
 TEST_F(LogFileTest, LoadingMissingFileOrCancelChangesNothing)
 {
     senden("RX;050;001;064;226;001;000;001");

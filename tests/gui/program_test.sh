@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped program, started as a user would, with the simulator preloaded in
 # place of hidapi: it polls while the receiver is absent, opens it when plugged,
-# and ends cleanly on a close request with nothing left open.
+# logs what it reads (and nothing for reports cut short), and ends cleanly on a
+# close request with nothing left open. Needs xdotool for the Datei menu.
 set -euo pipefail
 build=$1
 src=$2
@@ -27,6 +28,20 @@ sim plug >/dev/null
 wait_for '[ "$(stat opens)" -eq 1 ]'
 sim send 'RX;050;001;064;226;001;000;001' >/dev/null
 wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+# Reports shorter than the telegram before them, without a zero byte ("R" and
+# "RX;099;004;"), give no row; the telegram after them does.
+sim sendhex 52 >/dev/null
+sim sendhex 52583B3039393B3030343B >/dev/null
+sim send 'RX;050;004;064;226;001;000;001' >/dev/null
+wait_for '[ "$(stat reports_delivered)" -eq 4 ]'
+python3 "$src/tools/scripts/datei_menu.py" "$pid" speichern "$work/log.csv"
+wait_for '[ "$(tr -cd "\r" <"$work/log.csv" 2>/dev/null | wc -c)" -ge 4 ]'
+rows=$(tr '\r' '\n' <"$work/log.csv" | sed -E 's|^"20[0-9]+/[0-9]{2}/[0-9]{2} [0-9:]{8}"|"T"|')
+expected='"","","",""
+"Verbunden","","",""
+"T","unbekannt","  1234561","Taster REQ"
+"T","unbekannt","  1234561","ACK"'
+if [ "$rows" != "$expected" ]; then echo "saved log:"; cat -A "$work/log.csv"; exit 1; fi
 
 python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
 status=0
@@ -49,4 +64,4 @@ for signal in TERM INT HUP; do
     if [ "$status" -ne 0 ]; then echo "SIG$signal: exit status $status"; cat "$work/stderr"; exit 1; fi
     if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
 done
-echo "program polled, connected, read a report and ended cleanly, also on SIGTERM, SIGINT and SIGHUP"
+echo "program polled, connected, logged the reports and ended cleanly, also on SIGTERM, SIGINT and SIGHUP"

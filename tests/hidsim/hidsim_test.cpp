@@ -377,16 +377,58 @@ TEST_F(Simulator, StatsCountEveryCall) {
     hid_read(dev, buffer, sizeof buffer);
     hid_read(dev, buffer, sizeof buffer);
     hid_read(dev, buffer, sizeof buffer);
+    const hidsim::Latency l = hidsim::latency();
+    EXPECT_EQ(l.count, 2u);
     EXPECT_EQ(hidsim::stats_json(),
               "{\"enumerations\":1,\"opens\":1,\"open_failures\":1,\"closes\":0,\"reads\":3,"
               "\"empty_reads\":1,\"reports_delivered\":2,\"reports_dropped\":0,\"misuse\":0,"
-              "\"open_handles\":1,\"plugged\":true}");
+              "\"open_handles\":1,\"plugged\":true,"
+              "\"latency_p50_us\":" + std::to_string(l.p50_us) + ",\"latency_p99_us\":" +
+                  std::to_string(l.p99_us) + ",\"latency_max_us\":" + std::to_string(l.max_us) + "}");
     hid_close(dev);
     hidsim::unplug();
     EXPECT_EQ(hidsim::command("stats"),
               "{\"enumerations\":1,\"opens\":1,\"open_failures\":1,\"closes\":1,\"reads\":3,"
               "\"empty_reads\":1,\"reports_delivered\":2,\"reports_dropped\":0,\"misuse\":0,"
-              "\"open_handles\":0,\"plugged\":false}");
+              "\"open_handles\":0,\"plugged\":false,"
+              "\"latency_p50_us\":" + std::to_string(l.p50_us) + ",\"latency_p99_us\":" +
+                  std::to_string(l.p99_us) + ",\"latency_max_us\":" + std::to_string(l.max_us) + "}");
+}
+
+TEST_F(Simulator, LatencyIsTheTimeAReportWaitedInTheQueue) {
+    hid_device* dev = open_receiver();
+    EXPECT_EQ(hidsim::latency().count, 0u);
+    hidsim::send("waited");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (const char* text : {"a", "b", "c"})
+        hidsim::send(text);
+    // Lost reports have no latency: only what was read counts.
+    hidsim::unplug();
+    hidsim::plug();
+    hid_close(dev);
+    dev = open_receiver();
+    hidsim::send("d");
+    EXPECT_EQ(read_report(dev).size(), 2u);
+    hid_close(dev);
+    const hidsim::Latency l = hidsim::latency();
+    EXPECT_EQ(l.count, 1u);
+    EXPECT_LE(l.p50_us, l.p99_us);
+    EXPECT_LE(l.p99_us, l.max_us);
+
+    hidsim::reset();
+    dev = open_receiver();
+    hidsim::send("waited");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    hidsim::send("at once");
+    EXPECT_EQ(read_report(dev).size(), 7u);
+    EXPECT_EQ(read_report(dev).size(), 8u);
+    hid_close(dev);
+    const hidsim::Latency m = hidsim::latency();
+    EXPECT_EQ(m.count, 2u);
+    // Nearest rank: of two samples the 99th percentile is the larger.
+    EXPECT_GE(m.max_us, 30000u);
+    EXPECT_EQ(m.p99_us, m.max_us);
+    EXPECT_LE(m.p50_us, m.p99_us);
 }
 
 TEST_F(Simulator, CommandsDriveTheReceiver) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@ struct hid_device_ {
     bool nonblocking = false;
     int readers = 0;       // threads inside hid_read on this handle right now
     std::deque<std::vector<uint8_t>> reports;
+    // When each waiting report was queued, in the same order.
+    std::deque<std::chrono::steady_clock::time_point> queued_at;
 };
 
 namespace {
@@ -40,6 +44,8 @@ struct State {
     // Every handle ever opened; closed ones stay as tombstones so that a late
     // call on one is recognised instead of touching freed memory.
     std::vector<hid_device*> handles;
+    // Microseconds from queueing to reading, one per report read.
+    std::vector<uint32_t> latencies_us;
 };
 
 // Never destroyed: the socket listener and the exit check still use it
@@ -84,6 +90,7 @@ void remove_receiver(State& s) {
         if (h->open) {
             h->removed = true;
             h->reports.clear();
+            h->queued_at.clear();
         }
     }
     s.changed.notify_all();
@@ -150,6 +157,25 @@ std::string send_answer(const std::vector<uint8_t>& bytes) {
     if (!hidsim::send_bytes(bytes))
         return "error: no open handle to receive the report";
     return "ok";
+}
+
+void queue_report(hid_device* dev, const std::vector<uint8_t>& bytes) {
+    dev->reports.push_back(bytes);
+    dev->queued_at.push_back(std::chrono::steady_clock::now());
+}
+
+// Called with the lock held, right after the oldest report left the queue.
+void note_latency(State& s, hid_device* dev) {
+    const auto waited = std::chrono::steady_clock::now() - dev->queued_at.front();
+    dev->queued_at.pop_front();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(waited).count();
+    s.latencies_us.push_back(static_cast<uint32_t>(std::min<long long>(us, UINT32_MAX)));
+}
+
+std::string latency_json() {
+    const hidsim::Latency l = hidsim::latency();
+    return "\"latency_p50_us\":" + std::to_string(l.p50_us) + ",\"latency_p99_us\":" +
+           std::to_string(l.p99_us) + ",\"latency_max_us\":" + std::to_string(l.max_us);
 }
 
 } // namespace
@@ -246,6 +272,7 @@ int hid_read(hid_device* dev, unsigned char* data, size_t length) {
     }
     const std::vector<uint8_t> report = std::move(dev->reports.front());
     dev->reports.pop_front();
+    note_latency(s, dev);
     // As on hidraw, the part of the report that does not fit is lost.
     const size_t n = std::min(length, report.size());
     std::memcpy(data, report.data(), n);
@@ -265,6 +292,7 @@ void hid_close(hid_device* dev) {
         misuse(s, "hid_close while another thread is inside hid_read on the handle");
     dev->open = false;
     std::deque<std::vector<uint8_t>>().swap(dev->reports);
+    dev->queued_at.clear();
     ++s.stats.closes;
     s.changed.notify_all();
 }
@@ -313,7 +341,7 @@ bool send_bytes(const std::vector<uint8_t>& bytes) {
         if (h->reports.size() >= kQueueLimit)
             ++s.stats.reports_dropped;
         else
-            h->reports.push_back(bytes);
+            queue_report(h, bytes);
     }
     s.changed.notify_all();
     return received;
@@ -325,6 +353,29 @@ Stats stats() {
     Stats copy = s.stats;
     copy.open_handles = open_handles(s);
     return copy;
+}
+
+Latency latency() {
+    std::vector<uint32_t> us;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        us = s.latencies_us;
+    }
+    Latency l;
+    l.count = us.size();
+    if (us.empty())
+        return l;
+    // Nearest rank: the smallest sample that at least this share of samples do not exceed.
+    const auto rank = [&us](double share) {
+        const size_t k = static_cast<size_t>(std::ceil(share * double(us.size()))) - 1;
+        std::nth_element(us.begin(), us.begin() + long(k), us.end());
+        return us[k];
+    };
+    l.p50_us = rank(0.5);
+    l.p99_us = rank(0.99);
+    l.max_us = *std::max_element(us.begin(), us.end());
+    return l;
 }
 
 std::string stats_json() {
@@ -343,14 +394,15 @@ std::string stats_json() {
     field("reports_dropped", s.reports_dropped);
     field("misuse", s.misuse);
     field("open_handles", s.open_handles);
-    json += std::string("\"plugged\":") + (s.plugged ? "true" : "false") + "}";
-    return json;
+    json += std::string("\"plugged\":") + (s.plugged ? "true" : "false") + ",";
+    return json + latency_json() + "}";
 }
 
 void reset() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.stats = Stats();
+    s.latencies_us.clear();
     s.busy = false;
     remove_receiver(s);
     for (size_t i = open_handles(s); i > 0; --i)

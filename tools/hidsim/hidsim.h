@@ -35,6 +35,14 @@ bool send(const std::string& text);                  // the text and a zero byte
 bool send_bytes(const std::vector<uint8_t>& bytes);  // exactly these bytes
 
 Stats stats();
+// How long reports waited in the queue before hid_read took them, over every
+// report read since the start or the last reset.
+struct Latency {
+    unsigned long count = 0;
+    unsigned long p50_us = 0, p99_us = 0, max_us = 0;
+};
+Latency latency();
+// The counters and the latency figures as one JSON object.
 std::string stats_json();
 
 // Back to the start state (absent, not busy, all counters zero). Handles

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Throughput of the shipped program: the real binary with the receiver
+simulator preloaded, fed at steady rates over one socket connection.
+
+Usage (under a display, see bench/throughput.sh):
+  throughput.py BUILD [--runs 3] [--seconds 30] [--rates 50,100,...]
+                      [--burst 5000] [--idle 30] [--preload ROWS]
+
+For every case and run a fresh program is started in a scratch folder. The
+case's reports are sent by bench_sender; once they have all left the
+simulator's queue and the program is quiet, the log is saved through
+Datei > Speichern (keyboard, as a user would) and read back. Printed per case,
+as min / median / max over the runs (one value when all runs agree):
+  sent        reports the simulator accepted
+  delivered   reports the program read (simulator stats)
+  dropped     reports lost to the full queue (simulator stats)
+  saved       call rows in the saved log; "in order" when they are exactly
+              the reports sent, in the order sent
+  CPU %       the program's CPU time from the first report sent until the
+              last has left the queue, per wall-clock time; one core = 100 %
+  p50, p99    time from a report being queued to being read (simulator)
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "ZEV - DataLogger 1.3.1"
+HZ = os.sysconf("SC_CLK_TCK")
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / HZ
+
+
+def wait_for(cond, timeout, what):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if cond():
+            return
+        time.sleep(0.05)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def wait_quiet(pid, timeout=600):
+    """Until the program used less than 5 % of a core for half a second."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        before = cpu_seconds(pid)
+        time.sleep(0.5)
+        if cpu_seconds(pid) - before < 0.025:
+            return
+    raise RuntimeError("the program did not become quiet")
+
+
+def find_window(pattern):
+    # Dialogs are made once and hidden after use: only shown windows count.
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                         capture_output=True, text=True).stdout.split()
+    return out[0] if out else None
+
+
+class Program:
+    def __init__(self, build, work):
+        self.build, self.work = build, work
+        self.sock = os.path.join(work, "sim.sock")
+        env = dict(os.environ, HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged",
+                   LD_PRELOAD=os.path.join(build, "libhidsim.so"))
+        self.proc = subprocess.Popen([os.path.join(build, "zev-datalogger")], cwd=work, env=env,
+                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "stderr"), "w"))
+        wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 30, "the simulator socket")
+        wait_for(lambda: find_window("^%s$" % re.escape(TITLE)), 30, "the main window")
+
+    def stats_or_none(self):
+        try:
+            return self.stats()
+        except OSError:
+            return None
+
+    def stats(self):
+        with socket.socket(socket.AF_UNIX) as s:
+            s.connect(self.sock)
+            s.sendall(b"stats\n")
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+        return json.loads(data)
+
+    def menu(self, entry, path):
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools/scripts/datei_menu.py"), str(self.proc.pid),
+                        entry, path], check=True, timeout=600)
+
+    def open_log(self, path):
+        self.menu("oeffnen", path)
+        wait_quiet(self.proc.pid)
+
+    def save_log(self, path):
+        self.menu("speichern", path)
+        wait_for(lambda: os.path.exists(path), 600, "the saved log")
+        wait_quiet(self.proc.pid)
+
+    def close(self):
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools/scripts/close_window.py"), TITLE], check=True)
+        try:
+            return self.proc.wait(60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            return "killed"
+
+
+def write_preload(path, rows):
+    record = '"2024/03/05 14:07:09","vorher","  1234566","Repeater REQ"\r'
+    with open(path, "w", newline="") as f:
+        for _ in range(rows // 10000):
+            f.write(record * 10000)
+        f.write(record * (rows % 10000))
+
+
+def call_rows(path, sent):
+    """Bench rows in the saved log, and whether they are exactly 0..sent-1 in order."""
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    numbers = []
+    for record in text.split("\r"):
+        cells = record.split('","')
+        if len(cells) == 4 and cells[1] == "unbekannt" and cells[3] == 'Taster REQ"':
+            numbers.append(int(cells[2][:-1]))
+    return len(numbers), numbers == list(range(sent))
+
+
+def measure(args, rate, count, preload):
+    work = tempfile.mkdtemp(prefix="zevtp.")
+    try:
+        prog = Program(args.build, work)
+        if preload:
+            write_preload(os.path.join(work, "vorher.csv"), preload)
+            prog.open_log(os.path.join(work, "vorher.csv"))
+        time.sleep(1)
+        pid = prog.proc.pid
+        cpu0, t0 = cpu_seconds(pid), time.monotonic()
+        if count:
+            out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count)],
+                                 check=True, capture_output=True, text=True).stdout
+            sent, send_s = int(out.split()[1]), float(out.split()[5])
+        else:
+            time.sleep(args.idle)
+            sent, send_s = 0, args.idle
+        wait_for(lambda: (lambda s: s["reports_delivered"] + s["reports_dropped"] >= sent)(prog.stats()),
+                 600, "the queue to empty")
+        cpu1, t1 = cpu_seconds(pid), time.monotonic()
+        wait_quiet(pid)
+        stats = prog.stats()
+        log = os.path.join(work, "log.csv")
+        prog.save_log(log)
+        saved, in_order = call_rows(log, sent)
+        status = prog.close()
+        misuse = stats["misuse"]
+        if status != 0 or misuse:
+            print("  warning: exit status %s, misuse %d" % (status, misuse), file=sys.stderr)
+        return {
+            "sent": sent, "delivered": stats["reports_delivered"], "dropped": stats["reports_dropped"],
+            "saved": saved, "in_order": in_order, "cpu": 100 * (cpu1 - cpu0) / (t1 - t0),
+            "p50": stats["latency_p50_us"] / 1000, "p99": stats["latency_p99_us"] / 1000, "send_s": send_s,
+        }
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def spread(values, fmt):
+    values = sorted(values)
+    texts = [fmt % v for v in (values[0], statistics.median(values), values[-1])]
+    return texts[0] if len(set(texts)) == 1 else " / ".join(texts)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("build")
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--seconds", type=float, default=30)
+    p.add_argument("--rates", default="50,100,200,500,1000,2000")
+    p.add_argument("--burst", type=int, default=5000, help="reports sent back to back (0: none)")
+    p.add_argument("--idle", type=float, default=30, help="seconds connected without reports (0: none)")
+    p.add_argument("--preload", type=int, default=0, help="rows loaded from a log before sending")
+    args = p.parse_args()
+    args.build = os.path.abspath(args.build)
+
+    cases = []
+    if args.idle:
+        cases.append(("idle %g s" % args.idle, 0, 0))
+    for r in args.rates.split(","):
+        if r:
+            cases.append(("%s/s" % r, float(r), int(float(r) * args.seconds)))
+    if args.burst:
+        cases.append(("burst %d" % args.burst, 0, args.burst))
+
+    print("load average at start: %s" % open("/proc/loadavg").read().strip(), flush=True)
+    results = {c[0]: [] for c in cases}
+    for run in range(args.runs):
+        for name, rate, count in cases:
+            r = measure(args, rate, count, args.preload)
+            results[name].append(r)
+            print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s)"
+                  % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
+                     "in order" if r["in_order"] else "GAPS", r["cpu"], r["p50"], r["p99"], r["send_s"]),
+                  file=sys.stderr)
+    print("load average at end: %s" % open("/proc/loadavg").read().strip())
+    if args.preload:
+        print("with %d rows loaded before sending" % args.preload)
+    print()
+    print("| case | sent | delivered | dropped | rows saved | CPU % | p50 ms | p99 ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for name, _, _ in cases:
+        rs = results[name]
+        order = "" if all(r["in_order"] for r in rs) else " (gaps)"
+        print("| %s | %s | %s | %s | %s%s | %s | %s | %s |" % (
+            name, spread([r["sent"] for r in rs], "%d"), spread([r["delivered"] for r in rs], "%d"),
+            spread([r["dropped"] for r in rs], "%d"), spread([r["saved"] for r in rs], "%d"), order,
+            spread([r["cpu"] for r in rs], "%.1f"), spread([r["p50"] for r in rs], "%.1f"),
+            spread([r["p99"] for r in rs], "%.1f")))
+
+
+if __name__ == "__main__":
+    main()

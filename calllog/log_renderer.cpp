@@ -1,0 +1,117 @@
+#include "calllog/log_renderer.h"
+
+#include <wx/dc.h>
+#include <wx/graphics.h>
+
+namespace {
+
+// A DC that draws through a graphics context (GTK 3) measures every text it
+// draws; the context itself does not.
+void text_zeichnen(wxDC& dc, const wxString& text, int x, int y)
+{
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        gc->DrawText(text, x, y);
+    else
+        dc.DrawText(text, x, y);
+}
+
+} // namespace
+
+wxSize TextGroessen::messen(wxDC& dc, const wxString& text)
+{
+    // A few screens of texts: the rows that scroll by.
+    if (dc.GetFont() != font_ || groessen_.size() > 4096) {
+        groessen_.clear();
+        font_ = dc.GetFont();
+    }
+    const std::string schluessel = text.utf8_string();
+    auto groesse = groessen_.find(schluessel);
+    if (groesse == groessen_.end())
+        groesse = groessen_.emplace(schluessel, dc.GetTextExtent(text)).first;
+    return groesse->second;
+}
+
+wxString LogCellRenderer::sichtbar(int row, int col) const
+{
+    const std::string_view text = sichtbarer_anfang(rows_.cell_view(size_t(row), col), SICHTBARE_ZEICHEN);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+wxSize LogCellRenderer::GetBestSize(wxGrid&, wxGridCellAttr& attr, wxDC& dc, int row, int col)
+{
+    return DoGetBestSize(attr, dc, sichtbar(row, col));
+}
+
+void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rectCell, int row,
+                           int col, bool isSelected)
+{
+    // The background only.
+    wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
+    const wxString text = sichtbar(row, col);
+    if (text.empty())
+        return;
+    // Where the toolkit puts left and top aligned text: one pixel in. Only a
+    // text that may not fit is clipped; clipping costs a third of the drawing.
+    const auto zeichnen = [&](const wxRect& rect) {
+        const wxSize groesse = groessen_.messen(dc, text);
+        if (groesse.x + 3 <= rect.width && groesse.y + 1 <= rect.height) {
+            text_zeichnen(dc, text, rect.x + 1, rect.y + 1);
+            return;
+        }
+        wxDCClipper clip(dc, rect);
+        text_zeichnen(dc, text, rect.x + 1, rect.y + 1);
+    };
+    wxRect rect = rectCell;
+    rect.Inflate(-1);
+
+    // As with the toolkit's renderer, a text too wide for its cell runs on
+    // into the empty cells to its right, and one pixel further.
+    const int cols = grid.GetNumberCols();
+    if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_view(size_t(row), col + 1).empty())) {
+        dc.SetFont(attr.GetFont());
+        const int breite = groessen_.messen(dc, text).x;
+        if (breite > rectCell.width) {
+            wxRect weit = rect;
+            int letzte = col;
+            while (letzte + 1 < cols && weit.width < breite && rows_.cell_view(size_t(row), letzte + 1).empty())
+                weit.width += grid.GetColSize(++letzte);
+            wxRect clip = weit;
+            clip.x += rectCell.width;
+            for (int c = col + 1; c <= letzte; ++c) {
+                // The neighbour's background first, then this text over it.
+                grid.DrawCell(dc, wxGridCellCoords(row, c));
+                clip.width = grid.GetColSize(c) - 1;
+                wxDCClipper clipper(dc, clip);
+                SetTextColoursAndFont(grid, attr, dc, grid.IsInSelection(row, c));
+                zeichnen(weit);
+                clip.x += grid.GetColSize(c) - 1;
+            }
+            rect.width++;
+        }
+    }
+    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    zeichnen(rect);
+}
+
+void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                                    int horizAlign, int vertAlign, int textOrientation) const
+{
+    // A disabled grid's shadowed labels and vertical ones stay the toolkit's.
+    if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL) {
+        wxGridRowHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
+        return;
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetFont(grid.GetLabelFont());
+    dc.SetTextForeground(grid.GetLabelTextColour());
+    const wxSize groesse = groessen_.messen(dc, value);
+    // The toolkit's places, with its one pixel of margin.
+    const int x = horizAlign == wxALIGN_CENTRE  ? rect.x + (rect.width - groesse.x) / 2
+                  : horizAlign == wxALIGN_RIGHT ? rect.x + rect.width - groesse.x - 1
+                                                : rect.x + 1;
+    const int y = vertAlign == wxALIGN_CENTRE   ? rect.y + (rect.height - groesse.y) / 2
+                  : vertAlign == wxALIGN_BOTTOM ? rect.y + rect.height - groesse.y - 1
+                                                : rect.y + 1;
+    wxDCClipper clip(dc, rect);
+    text_zeichnen(dc, value, x, y);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// How the log table is drawn: as the toolkit's own renderers draw it, but
+// without measuring text on every repaint (a live log repaints all visible
+// cells and labels many times a second) and without laying out more of a
+// cell's text than it can show.
+#include <wx/grid.h>
+#include <wx/generic/gridctrl.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "calllog/log_rows.h"
+
+// The sizes of texts drawn lately in one font: a text's size never changes,
+// and measuring it costs as much as drawing it.
+class TextGroessen {
+public:
+    // The size of text in the DC's current font.
+    wxSize messen(wxDC& dc, const wxString& text);
+
+private:
+    std::unordered_map<std::string, wxSize> groessen_;
+    wxFont font_;
+};
+
+// Draws a log cell from the rows: the first line of its text, at most
+// SICHTBARE_ZEICHEN characters. The toolkit's renderer measures the whole text
+// on every repaint, which a multi-megabyte cell turns into minutes. The log's
+// cells are all left and top aligned.
+class LogCellRenderer : public wxGridCellStringRenderer {
+public:
+    // More than the window, which cannot be resized, shows of one line.
+    static constexpr size_t SICHTBARE_ZEICHEN = 500;
+
+    explicit LogCellRenderer(const LogRows& rows) : rows_(rows) {}
+
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override;
+    wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
+    wxGridCellRenderer* Clone() const override { return new LogCellRenderer(rows_); }
+
+private:
+    wxString sichtbar(int row, int col) const;
+
+    const LogRows& rows_;
+    TextGroessen groessen_;
+};
+
+// Draws a row label as the toolkit does, measuring each label text once.
+class LogRowLabelRenderer : public wxGridRowHeaderRendererDefault {
+public:
+    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int horizAlign,
+                   int vertAlign, int textOrientation) const override;
+
+private:
+    mutable TextGroessen groessen_;
+};
