@@ -67,5 +67,6 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     });
     table->rows_appended(k);
     WxLogGrid->EndBatch();
+    zeilenkoepfe_anpassen();
     WxLogGrid->ForceRefresh();
 }
