@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite headless: the
 # fuzzers for a short while, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the suite in the normal build.
+# UndefinedBehaviorSanitizer, then the suite in the normal build, then the
+# Windows program cross-built and tested under wine (ZEV_SKIP_WINDOWS=1 skips
+# that for a quick local run; CI never sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 . tools/scripts/deps.sh
-zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth xdotool clang libclang-rt-14-dev python3 libx11-6 \
-    dpkg-dev file desktop-file-utils
+zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
+    dpkg-dev file desktop-file-utils xdotool
 
 jobs=$(nproc)
+# The Windows libraries are cached in the real home, not the scratch one below.
+export ZEV_WIN_CACHE=${ZEV_WIN_CACHE:-$HOME/.cache/zev-win}
 
 # Quiet, reproducible GTK under Xvfb, and text handling that must not rely on the locale.
 export LANG=C LC_ALL=C NO_AT_BRIDGE=1 GTK_MODULES= GSETTINGS_BACKEND=memory GIO_USE_VFS=local
@@ -41,3 +45,10 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_PACKAGE_TEST=ON >/dev/null
 cmake --build build -j"$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
+
+if [ "${ZEV_SKIP_WINDOWS:-}" = 1 ]; then
+    echo "== Windows: skipped (ZEV_SKIP_WINDOWS=1)"
+else
+    echo "== Windows: cross-build and tests under wine"
+    tools/windows/test.sh "$root/build-win"
+fi

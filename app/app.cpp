@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/ende.h"
 #include "app/frame.h"
 #include "app/ids.h"
 
@@ -13,6 +14,7 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
     SetTopWindow(frame);
     frame->Show(true);
+    ende_abfangen();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "app/frame.h"
+#include "calllog/journal.h"
 #include "directory/teilnehmer.h"
 
 void ZEV_DataLoggerFrm::OnClose(wxCloseEvent&)
@@ -18,6 +19,13 @@ void ZEV_DataLoggerFrm::schliessen()
         speichern_unter();
         return;
     }
+    beenden();
+}
+
+void ZEV_DataLoggerFrm::beenden()
+{
     verbindung_trennen();
+    // The last rows reach the journal before the window goes.
+    journal.reset();
     Destroy();
 }

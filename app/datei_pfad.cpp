@@ -3,7 +3,7 @@
 namespace {
 
 // fn_str() hands out a buffer of bytes or a wide pointer, depending on the platform.
-const char* roh(const wxScopedCharBuffer& b)
+[[maybe_unused]] const char* roh(const wxScopedCharBuffer& b)
 {
     return b.data() ? b.data() : "";
 }

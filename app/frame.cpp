@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/datei_pfad.h"
+#include "app/dialog_pfad.h"
 #include "app/ids.h"
+#include "calllog/journal.h"
 #include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
 #include "receiver/link.h"
@@ -37,7 +38,7 @@ wxEND_EVENT_TABLE()
 
 ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style)
+    : wxFrame(parent, id, title, position, size, style), journal(journal_starten())
 {
     CreateGUIControls();
 }
@@ -58,12 +59,23 @@ LogTable* ZEV_DataLoggerFrm::log_table() const
     return static_cast<LogTable*>(WxLogGrid->GetTable());
 }
 
+void ZEV_DataLoggerFrm::journal_zeile(int row)
+{
+    if (!journal)
+        return;
+    // Taken back from the table, so the journal holds exactly what a save would write.
+    const LogRows& rows = log_table()->rows();
+    const size_t r = size_t(row);
+    journal->eintragen({rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 2), rows.cell(r, 3)});
+}
+
 Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 {
-    // GetPath, not folder and name: a typed path may lead out of the folder the dialog started in.
+    // The dialog's path, not folder and name: a typed path may lead out of the
+    // folder the dialog started in.
     if (dialog->ShowModal() != wxID_OK)
         return Pfad();
-    return datei_pfad(dialog->GetPath());
+    return dialog_pfad(dialog);
 }
 
 void ZEV_DataLoggerFrm::schreibfehler()
@@ -132,6 +144,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     if (empfaenger_oeffnen()) {
         leser_starten();
         WxLogGrid->SetCellValue(0, 0, "verbunden");
+        journal_zeile(0);
     } else {
         WxTimerConnect->Start(RECONNECT_MS);
     }

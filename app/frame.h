@@ -7,12 +7,14 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <memory>
 #include <string>
 
 #include "common/datei.h"
 
 class MyThread;
 class LogTable;
+class Journal;
 
 class ZEV_DataLoggerFrm : public wxFrame {
 public:
@@ -55,6 +57,9 @@ public:
     void konfig_laden();
     void speichern_unter();
 
+    // Ends the program without the question: closes the link, then the window.
+    void beenden();
+
     bool empfaenger_oeffnen();
     void leser_starten();
     void verbindung_trennen();
@@ -81,6 +86,11 @@ private:
     void verzeichnis_speichern(const Pfad& path);
     // The one message for a file that could not be written.
     void schreibfehler();
+    // Copies a live row, once appended and filled, into this run's journal.
+    void journal_zeile(int row);
+
+    // This run's journal of the live rows; none when it is turned off or closed.
+    std::unique_ptr<Journal> journal;
 
     // The call row the next display update scrolls to, or -1.
     int anzeige_zeile_ = -1;

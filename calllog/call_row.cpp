@@ -26,6 +26,7 @@ void ZEV_DataLoggerFrm::ruf_protokollieren()
     WxLogGrid->SetCellValue(r, 3, wxString::FromUTF8(zeile.rufart));
     if (zeile.rot)
         log_table()->set_red(size_t(r));
+    journal_zeile(r);
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;

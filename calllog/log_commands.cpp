@@ -1,4 +1,5 @@
 #include <ctime>
+#include <new>
 
 #include <wx/utils.h>
 
@@ -38,15 +39,18 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     const Pfad path = datei_waehlen(WxLogOpenDialog);
     if (path.empty())
         return;
+    const auto zu_gross_melden = [this] {
+        wxMessageDialog(this, wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."),
+                        "Fehler", wxOK)
+            .ShowModal();
+    };
     wxBusyCursor busy;
     std::string text;
     bool zu_gross = false;
     // The text may take half of the free memory, its rows most of the rest.
     const bool gelesen = text_lesen(path, text, speicher_verfuegbar() / 2, &zu_gross);
     if (zu_gross || (gelesen && !log_passt(text, speicher_verfuegbar()))) {
-        wxMessageDialog(this, wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."),
-                        "Fehler", wxOK)
-            .ShowModal();
+        zu_gross_melden();
         return;
     }
     if (!gelesen)
@@ -58,15 +62,24 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     LogRows& rows = table->rows();
     // Each record fills the last row, then one empty row follows it.
     size_t k = 0;
-    log_parsen(text, [&](LogRecord&& record) {
-        const size_t r = rows.size() - 1;
-        for (int c = 0; c < LogRows::COLS; ++c)
-            rows.set_cell(r, c, record[size_t(c)]);
-        rows.append(1);
-        ++k;
-    });
+    // Other programs may take the memory meanwhile: then the rows read so far
+    // stay and the user is told, rather than the program ending.
+    bool voll = false;
+    try {
+        log_parsen(text, [&](LogRecord&& record) {
+            const size_t r = rows.size() - 1;
+            for (int c = 0; c < LogRows::COLS; ++c)
+                rows.set_cell(r, c, record[size_t(c)]);
+            rows.append(1);
+            ++k;
+        });
+    } catch (const std::bad_alloc&) {
+        voll = true;
+    }
     table->rows_appended(k);
     WxLogGrid->EndBatch();
     zeilenkoepfe_anpassen();
     WxLogGrid->ForceRefresh();
+    if (voll)
+        zu_gross_melden();
 }

@@ -34,8 +34,56 @@ bool log_speichern(const Pfad& path, size_t count,
     });
 }
 
+namespace {
+
+bool record_ende(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Whether the text is exactly what our writer produces: records of four
+// quoted cells with every quote inside doubled.
+bool wie_geschrieben(const std::string& text)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        for (int field = 0; field < 4; ++field) {
+            if (i >= n || text[i] != '"')
+                return false;
+            for (++i;; ++i) {
+                if (i >= n)
+                    return false;
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"')
+                        ++i;
+                    else
+                        break;
+                }
+            }
+            ++i;
+            if (field < 3 && (i >= n || text[i++] != ','))
+                return false;
+        }
+        if (i < n && !record_ende(text[i]))
+            return false;
+        i += i + 1 < n && text[i] == '\r' && text[i + 1] == '\n' ? 2 : 1;
+    }
+    return true;
+}
+
+} // namespace
+
 void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>& record)
 {
+    // Our own files are read by the usual rules. Files of the earlier format
+    // escaped nothing, so any other file is read leniently: a quote inside a
+    // quoted cell closes it only when a comma or a record end follows; before
+    // those, a doubled quote is a quote of the cell and then the closing one.
+    const bool nachsichtig = !wie_geschrieben(text);
+    const size_t n = text.size();
+    const auto trenner = [&](size_t i) { return i >= n || text[i] == ',' || record_ende(text[i]); };
+
     LogRecord fields;
     size_t field = 0;
     bool quoted = false;
@@ -50,21 +98,16 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
         pending = false;
     };
 
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        const auto next_is = [&](char n) { return i + 1 < text.size() && text[i + 1] == n; };
-        if (quoted) {
-            if (c != '"')
-                fields[field] += c;
-            else if (next_is('"'))
-                fields[field] += text[++i];
-            else
-                quoted = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && next_is('\n'))
-                ++i;
-            finish();
-        } else {
+        const bool quote_folgt = i + 1 < n && text[i + 1] == '"';
+        if (!quoted) {
+            if (record_ende(c)) {
+                if (c == '\r' && i + 1 < n && text[i + 1] == '\n')
+                    ++i;
+                finish();
+                continue;
+            }
             pending = true;
             if (c == '"')
                 quoted = true;
@@ -73,6 +116,14 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
                 ++field;
             else
                 fields[field] += c;
+        } else if (c != '"' || (nachsichtig && quote_folgt && trenner(i + 2))) {
+            fields[field] += c;
+        } else if (quote_folgt) {
+            fields[field] += text[++i];
+        } else if (!nachsichtig || trenner(i + 1)) {
+            quoted = false;
+        } else {
+            fields[field] += c;
         }
     }
     if (pending)

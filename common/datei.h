@@ -27,3 +27,12 @@ bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& sch
 
 // Bytes of memory the system reports available to the program now.
 uint64_t speicher_verfuegbar();
+
+// Creates a new file for appending bytes; nullptr (errno set) when it already
+// exists or cannot be created, so two runs never share one file.
+std::FILE* datei_neu_oeffnen(const Pfad& pfad);
+
+// The user's folder for the program's own data: $XDG_DATA_HOME/zev-datalogger
+// (default ~/.local/share/zev-datalogger) on Linux, %LOCALAPPDATA%\ZEV
+// DataLogger on Windows. Empty when the system names no such place.
+Pfad daten_ordner();

@@ -52,9 +52,11 @@ bool text_lesen(const Pfad& path, std::string& out, uint64_t grenze, bool* zu_gr
     out.clear();
     if (zu_gross)
         *zu_gross = false;
-    // Piece by piece and never past the bound, however large the file claims to be.
-    bool zu_viel = false;
-    const bool ok = stueckweise_lesen(path, [&](const char* p, size_t n) {
+    // A file that says at once it is too large is not read at all; the rest is
+    // read piece by piece and never past the bound, whatever its size claimed.
+    std::error_code ec;
+    bool zu_viel = std::filesystem::file_size(path, ec) > grenze && !ec;
+    const bool ok = !zu_viel && stueckweise_lesen(path, [&](const char* p, size_t n) {
         zu_viel = out.size() + n > grenze;
         if (!zu_viel)
             out.append(p, n);

@@ -37,9 +37,9 @@ void ZEV_DataLoggerFrm::leser_starten()
 {
     MyThread* thread = new MyThread(this);
     if (thread->Create() != wxTHREAD_NO_ERROR)
-        wxMessageBox("Couldn't create thread!");
+        wxMessageBox("Couldn't create thread!", "Message");
     if (thread->Run() != wxTHREAD_NO_ERROR) {
-        wxMessageBox("Couldn't run thread!");
+        wxMessageBox("Couldn't run thread!", "Message");
         delete thread;
         return;
     }
@@ -63,5 +63,7 @@ void ZEV_DataLoggerFrm::verbindung_trennen()
 
 void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
 {
-    WxLogGrid->SetCellValue(zeile_anhaengen(), 0, text);
+    const int r = zeile_anhaengen();
+    WxLogGrid->SetCellValue(r, 0, text);
+    journal_zeile(r);
 }

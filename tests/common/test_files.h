@@ -1,25 +1,94 @@
 #pragma once
 // Small file helpers shared by the tests that write real files.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+// A new, empty folder in the system's temporary folder, named `anfang` (UTF-8)
+// and a random number.
+inline std::filesystem::path neuer_ordner(const std::string& anfang)
+{
+    std::random_device zufall;
+    for (;;) {
+        const std::filesystem::path pfad = std::filesystem::temp_directory_path() /
+                                           std::filesystem::u8path(anfang + std::to_string(zufall()));
+        if (std::filesystem::create_directory(pfad))
+            return pfad;
+    }
+}
+
+#ifdef _WIN32
+// The variable that names the user's data folder.
+constexpr const char* DATEN_VARIABLE = "LOCALAPPDATA";
+
+// Sets (or with an empty value removes) a variable of this process; `wert` is UTF-8.
+inline void umgebung_setzen(const char* name, const std::string& wert)
+{
+    const std::wstring w = std::filesystem::u8path(wert).wstring();
+    _wputenv_s(std::filesystem::u8path(name).wstring().c_str(), w.c_str());
+}
+
+// Makes the file `groesse` bytes long without writing them (the C runtime's
+// resize takes no more than 2 GiB here).
+inline void gross_machen(const std::filesystem::path& pfad, uint64_t groesse)
+{
+    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER ende;
+    ende.QuadPart = LONGLONG(groesse);
+    if (h == INVALID_HANDLE_VALUE || !SetFilePointerEx(h, ende, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        throw std::runtime_error("cannot make the file large");
+    CloseHandle(h);
+}
+
+// Names (UTF-8) that are no regular files and must never be read: a device.
+inline std::vector<std::string> keine_dateien(const std::filesystem::path&)
+{
+    return {"NUL"};
+}
+#else
+constexpr const char* DATEN_VARIABLE = "XDG_DATA_HOME";
+
+inline void umgebung_setzen(const char* name, const std::string& wert)
+{
+    if (wert.empty())
+        unsetenv(name);
+    else
+        setenv(name, wert.c_str(), 1);
+}
+
+inline void gross_machen(const std::filesystem::path& pfad, uint64_t groesse)
+{
+    std::filesystem::resize_file(pfad, groesse);
+}
+
+// A FIFO without a writer in `ordner` and an endless device.
+inline std::vector<std::string> keine_dateien(const std::filesystem::path& ordner)
+{
+    const std::filesystem::path fifo = ordner / "fifo.csv";
+    mkfifo(fifo.c_str(), 0600);
+    return {fifo.u8string(), "/dev/zero"};
+}
+#endif
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempOrdner {
 public:
-    TempOrdner()
-    {
-        char muster[] = "/tmp/zev_test_XXXXXX";
-        if (!mkdtemp(muster))
-            std::abort();
-        pfad_ = muster;
-    }
+    TempOrdner() : pfad_(neuer_ordner("zev_test_").u8string()) {}
     ~TempOrdner()
     {
         std::error_code ec;
@@ -54,10 +123,19 @@ inline void bytes_schreiben(const std::string& pfad, const std::string& bytes)
     std::ofstream(pfad, std::ios::binary) << bytes;
 }
 
+#ifdef _WIN32
+// Windows has no such limit: tests that need one skip there.
+class DateiGrenze {
+public:
+    static constexpr bool moeglich = false;
+    explicit DateiGrenze(unsigned long long) {}
+};
+#else
 // While it lives, no file of this process may grow past `grenze` bytes, so a
 // long write fails midway as on a full disk (root ignores permissions).
 class DateiGrenze {
 public:
+    static constexpr bool moeglich = true;
     explicit DateiGrenze(rlim_t grenze)
     {
         getrlimit(RLIMIT_FSIZE, &alt_);
@@ -78,3 +156,4 @@ private:
     rlimit alt_{};
     void (*signal_)(int) = nullptr;
 };
+#endif

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
 #include "tests/common/test_files.h"
 
 namespace {
@@ -127,4 +135,184 @@ TEST(TextSchreiben, ReplacingKeepsPermissionsAndLinks)
               std::filesystem::perms(0600));
 }
 
+// Runs the checks as an ordinary user: as root in a child process that drops
+// to nobody, since root may write anything. The answer is the list of failed checks.
+std::vector<std::string> als_nobody(const std::function<std::vector<std::string>()>& pruefungen)
+{
+    if (geteuid() != 0)
+        return pruefungen();
+    int rohr[2];
+    if (pipe(rohr) != 0)
+        return {"pipe"};
+    const pid_t kind = fork();
+    if (kind == 0) {
+        close(rohr[0]);
+        std::string fehler = "setuid";
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+            fehler.clear();
+            for (const std::string& f : pruefungen())
+                fehler += f + "\n";
+        }
+        const ssize_t n = write(rohr[1], fehler.data(), fehler.size());
+        _exit(n == ssize_t(fehler.size()) ? 0 : 1);
+    }
+    close(rohr[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(rohr[0], buf, sizeof buf)) > 0;)
+        text.append(buf, size_t(n));
+    close(rohr[0]);
+    int status = 0;
+    waitpid(kind, &status, 0);
+    std::vector<std::string> fehler;
+    for (size_t a = 0, e; (e = text.find('\n', a)) != std::string::npos; a = e + 1)
+        fehler.push_back(text.substr(a, e - a));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fehler.push_back("child failed");
+    return fehler;
+}
+
+TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
+{
+    TempOrdner ordner;
+    namespace fs = std::filesystem;
+    fs::permissions(ordner / "", fs::perms(0777));
+    bytes_schreiben(ordner / "nur_lesen.vlk", "alt");
+    fs::permissions(ordner / "nur_lesen.vlk", fs::perms(0444));
+    fs::create_directory(ordner / "fest");
+    bytes_schreiben(ordner / "fest/offen.vlk", "alt");
+    fs::permissions(ordner / "fest/offen.vlk", fs::perms(0666));
+    fs::permissions(ordner / "fest", fs::perms(0555));
+
+    struct Fall {
+        const char* was;
+        std::string name;
+        bool gelingt;
+        std::string danach;
+    };
+    const std::vector<Fall> faelle = {
+        {"a read-only file is not replaced", "nur_lesen.vlk", false, "alt"},
+        {"a writable file in a locked folder is written in place", "fest/offen.vlk", true, "neu"},
+        {"no new file in a locked folder", "fest/neu.vlk", false, ""},
+        {"a new file beside them", "neu.vlk", true, "neu"},
+    };
+    const std::vector<std::string> fehler = als_nobody([&] {
+        std::vector<std::string> f;
+        for (const Fall& fall : faelle) {
+            const bool ok = text_schreiben(ordner / fall.name, "neu");
+            if (ok != fall.gelingt || bytes_lesen(ordner / fall.name) != fall.danach)
+                f.push_back(fall.was);
+        }
+        return f;
+    });
+    EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"nur_lesen.vlk", "fest", "neu.vlk"}));
+    EXPECT_EQ(fs::status(ordner / "fest/offen.vlk").permissions() & fs::perms::all, fs::perms(0666));
+
+    if (geteuid() == 0) {
+        EXPECT_TRUE(text_schreiben(ordner / "nur_lesen.vlk", "root")) << "root may, as with a plain write";
+        EXPECT_EQ(bytes_lesen(ordner / "nur_lesen.vlk"), "root");
+    }
+}
+
+TEST(TextSchreiben, ReplacementKeepsOwnerModeAndFollowsLinks)
+{
+    TempOrdner ordner;
+    namespace fs = std::filesystem;
+    // A link to a file not yet there creates that file and stays a link.
+    fs::create_symlink("ziel.vlk", ordner / "link.vlk");
+    ASSERT_TRUE(text_schreiben(ordner / "link.vlk", "eins"));
+    EXPECT_TRUE(fs::is_symlink(ordner / "link.vlk"));
+    EXPECT_EQ(bytes_lesen(ordner / "ziel.vlk"), "eins");
+
+    // A new file gets the mode a plain write gives it, not the temporary's 0600.
+    const mode_t maske = umask(022);
+    ASSERT_TRUE(text_schreiben(ordner / "neu.vlk", "x"));
+    umask(maske);
+    EXPECT_EQ(fs::status(ordner / "neu.vlk").permissions() & fs::perms::all, fs::perms(0644));
+
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((ordner / "ziel.vlk").c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(text_schreiben(ordner / "link.vlk", "zwei"));
+        struct stat st;
+        ASSERT_EQ(stat((ordner / "ziel.vlk").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+
+    // The temporary's name is short, so a name near the 255-byte limit saves.
+    const std::string lang(250, 'l');
+    EXPECT_TRUE(text_schreiben(ordner / lang, "lang"));
+    EXPECT_EQ(bytes_lesen(ordner / lang), "lang");
+}
+
+TEST(TextSchreiben, RemovesOnlyOurOwnStaleTemporaries)
+{
+    TempOrdner ordner;
+    // A pid that surely no longer runs: a child that has ended.
+    const pid_t tot = fork();
+    if (tot == 0)
+        _exit(0);
+    waitpid(tot, nullptr, 0);
+    const std::string verwaist = ".zev-" + std::to_string(tot) + "-a1B2c3";
+    const std::string eigen = ".zev-" + std::to_string(getpid()) + "-a1B2c3";
+    for (const std::string& name : {verwaist, eigen, std::string(".zev-1-fremd"), std::string(".zev-notes")})
+        bytes_schreiben(ordner / name, "x");
+    ASSERT_TRUE(text_schreiben(ordner / "log.csv", "neu"));
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{eigen, ".zev-1-fremd", ".zev-notes", "log.csv"}));
+}
+
+TEST(TextLesen, OnlyRegularFilesWithinTheBound)
+{
+    TempOrdner ordner;
+    ASSERT_EQ(mkfifo((ordner / "fifo").c_str(), 0600), 0);
+    std::string text;
+    for (const std::string& pfad : {ordner / "fifo", std::string("/dev/zero"), std::string("/dev/urandom")}) {
+        SCOPED_TRACE(pfad);
+        bool zu_gross = true;
+        EXPECT_FALSE(text_lesen(pfad, text, UINT64_MAX, &zu_gross));
+        EXPECT_FALSE(zu_gross);
+    }
+
+    // A sparse file far larger than the bound is refused before anything is read.
+    bytes_schreiben(ordner / "riesig", "");
+    std::filesystem::resize_file(ordner / "riesig", uint64_t(1) << 40);
+    bool zu_gross = false;
+    EXPECT_FALSE(text_lesen(ordner / "riesig", text, 1 << 20, &zu_gross));
+    EXPECT_TRUE(zu_gross);
+
+    bytes_schreiben(ordner / "genau", "12345");
+    EXPECT_TRUE(text_lesen(ordner / "genau", text, 5, &zu_gross));
+    EXPECT_FALSE(zu_gross);
+    EXPECT_FALSE(text_lesen(ordner / "genau", text, 4, &zu_gross));
+    EXPECT_TRUE(zu_gross);
+}
+
+TEST(TextZeilenLesen, LinesAsTextModeHandsThemOver)
+{
+    struct Fall {
+        const char* was;
+        std::string ein;
+        std::vector<std::string> zeilen;
+    } const faelle[] = {
+        {"CR LF and LF end lines", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+        {"last line without an end", "a\nb", {"a", "b"}},
+        {"lone CR stays in the line", "a\rb\r\n\r", {"a\rb", "\r"}},
+        {"empty lines", "\n\r\n", {"", ""}},
+        {"0x1A ends the file", "a\nb\x1a" "c\n", {"a", "b"}},
+        {"CR before 0x1A stays", "a\r\x1a\n", {"a\r"}},
+        {"long lines keep their start", std::string(10, 'x') + "\nkurz\n", {"xxxxxxxx", "kurz"}},
+    };
+    TempOrdner ordner;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        bytes_schreiben(ordner / "f.txt", f.ein);
+        std::vector<std::string> zeilen;
+        ASSERT_TRUE(text_zeilen_lesen(ordner / "f.txt", 8, [&](const std::string& z) { zeilen.push_back(z); }));
+        EXPECT_EQ(zeilen, f.zeilen);
+    }
+    EXPECT_FALSE(text_zeilen_lesen(ordner / "fehlt", 8, [](const std::string&) {}));
+}
+
 } // namespace
+

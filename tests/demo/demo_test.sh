@@ -12,6 +12,8 @@ demo=$src/tools/demo
 work=$(mktemp -d)
 pid=""
 trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+# The program's journal stays in the scratch folder.
+export XDG_DATA_HOME="$work/data"
 fail() { echo "FAIL: $*"; [ -f "$work/demo.log" ] && cat "$work/demo.log"; exit 1; }
 wait_for() { # condition as a shell expression, retried for up to 60 s
     for _ in $(seq 600); do eval "$1" && return 0; sleep 0.1; done

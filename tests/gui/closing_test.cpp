@@ -77,6 +77,8 @@ TEST_P(ClosingTest, AnswerYesThenCancelAsksAgain)
 
 TEST_P(ClosingTest, AnswerYesWithFailedSaveAsksAgain)
 {
+    if (!DateiGrenze::moeglich)
+        GTEST_SKIP() << "no file size limit to fill the disk with";
     pager_hinzufuegen();
     {
         DateiGrenze voll(0);

@@ -35,9 +35,15 @@ TEST_F(DirectoryCommandsTest, OpenMergesAndLeavesFlag)
     EXPECT_STREQ(teilnehmer[1].name, "Taster 2");
     EXPECT_EQ(dataChange, 0);
 
+    // File names with umlauts open whatever the locale (the tests run under LANG=C).
+    schreiben("Müller.vlk", "Eintrag: Taster M\t004 000 000 000 001\r\n");
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("Müller.vlk")));
+    ASSERT_EQ(tn, 3u);
+    EXPECT_STREQ(teilnehmer[2].name, "Taster M");
+
     schreiben("noch.vlk", "Eintrag: Taster 3\t003 000 000 000 001\r\n");
     wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("noch.vlk"), wxID_CANCEL));
-    EXPECT_EQ(tn, 2u);
+    EXPECT_EQ(tn, 3u);
 }
 
 TEST_F(DirectoryCommandsTest, PagerFileSetsFlagOnlyWhenOpened)
@@ -99,6 +105,17 @@ TEST_F(DirectoryCommandsTest, SaveAsOffersKonfigVlkEveryTime)
 TEST_F(DirectoryCommandsTest, FailedSaveKeepsOldFileAndFlag)
 {
     wxTEST_DIALOG(menu(ID_MNU_PAG_ADD), DateiDialog(L"Datei öffnen...", pfad("pager.pag")));
+
+    // The fixed name fails when konfig.vlk cannot be replaced.
+    ASSERT_TRUE(std::filesystem::remove(datei("konfig.vlk")));
+    ASSERT_TRUE(wxMkdir(pfad("konfig.vlk")));
+    schreiben("konfig.vlk/inhalt", "x");
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE), Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    EXPECT_EQ(dataChange, 1);
+    EXPECT_EQ(lesen("konfig.vlk/inhalt"), "x");
+
+    if (!DateiGrenze::moeglich)
+        GTEST_SKIP() << "no file size limit to fill the disk with";
     // A full disk stops any writer, root included.
     {
         DateiGrenze voll(0);
@@ -107,14 +124,6 @@ TEST_F(DirectoryCommandsTest, FailedSaveKeepsOldFileAndFlag)
     }
     EXPECT_EQ(dataChange, 1);
     EXPECT_FALSE(wxFileExists(pfad("neu.vlk")));
-
-    // The fixed name fails the same way when konfig.vlk cannot be replaced.
-    ASSERT_EQ(std::remove((dir_ + "/konfig.vlk").c_str()), 0);
-    ASSERT_TRUE(wxMkdir(pfad("konfig.vlk")));
-    schreiben("konfig.vlk/inhalt", "x");
-    wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE), Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
-    EXPECT_EQ(dataChange, 1);
-    EXPECT_EQ(lesen("konfig.vlk/inhalt"), "x");
 }
 
 TEST_F(GuiTest, FullDirectoryIsToldOnceAfterLoading)

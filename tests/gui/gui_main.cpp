@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/wx.h>
 
@@ -49,7 +50,14 @@ int main(int argc, char** argv)
     delete wxLog::SetActiveTarget(nullptr);
     UnexpectedDialogHook hook;
     hook.Register();
-    const int result = RUN_ALL_TESTS();
+    int result;
+    {
+        // Active, as the program's main loop is: on Windows wxYield dispatches the
+        // system's messages (the reconnect timer's among them) only through it.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator aktiv(&loop);
+        result = RUN_ALL_TESTS();
+    }
     hook.Unregister();
     wxEntryCleanup();
     return result;

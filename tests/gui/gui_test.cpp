@@ -1,10 +1,9 @@
 #include "tests/gui/gui_test.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include <wx/evtloop.h>
 
@@ -12,6 +11,7 @@
 #include "calllog/telegram.h"
 #include "directory/teilnehmer.h"
 #include "receiver/link.h"
+#include "tests/common/test_files.h"
 
 void laufen_lassen(int ms)
 {
@@ -24,10 +24,13 @@ void laufen_lassen(int ms)
 
 void GuiTest::SetUp()
 {
-    char tmpl[] = "/tmp/zevgui.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    // An umlaut in the folder's name: every file name must reach the system unharmed.
+    const std::filesystem::path ordner = neuer_ordner("zevgui-prüfung-");
+    dir_ = ordner.u8string();
+    std::filesystem::current_path(ordner);
+    // Each window's journal goes to this test's folder, never into the user's home.
+    umgebung_setzen(DATEN_VARIABLE, dir_ + "/daten");
+    umgebung_setzen("ZEV_NO_JOURNAL", "");
 
     hidsim::reset();
     std::memset(teilnehmer, 0, sizeof teilnehmer);
@@ -51,8 +54,9 @@ void GuiTest::TearDown()
     EXPECT_EQ(s.open_handles, 0u);
     EXPECT_EQ(connected_device, nullptr);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u);
-    if (chdir("/") == 0)
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    std::filesystem::remove_all(std::filesystem::u8path(dir_), ec);
 }
 
 ZEV_DataLoggerFrm* GuiTest::starten()
@@ -112,12 +116,12 @@ int GuiTest::zeilen()
 
 void GuiTest::schreiben(const std::string& name, const std::string& bytes)
 {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(datei(name), std::ios::binary) << bytes;
 }
 
 std::string GuiTest::lesen(const std::string& name)
 {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::ifstream in(datei(name), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -2,6 +2,7 @@
 // In-process GUI tests: the real main window under Xvfb, the receiver simulated.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -118,6 +119,8 @@ protected:
     int zeilen();
     // A file in the scratch folder, as a dialog would hand it over.
     wxString pfad(const std::string& name) const { return wxString::FromUTF8(dir_ + "/" + name); }
+    // The same file for the test's own file functions.
+    std::filesystem::path datei(const std::string& name) const { return std::filesystem::u8path(dir_ + "/" + name); }
     void schreiben(const std::string& name, const std::string& bytes);
     std::string lesen(const std::string& name);
 

@@ -1,6 +1,8 @@
 #include "tests/gui/gui_test.h"
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
@@ -49,8 +51,25 @@ TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
     EXPECT_EQ(inhalt, "\"verbunden\",\"\",\"\",\"\"\r" + zeile1);
 }
 
+TEST_F(LogFileTest, SecondSaveReplacesTheFirst)
+{
+    // The question before replacing is the save dialog's own (wxFD_OVERWRITE_PROMPT).
+    senden("RX;050;001;064;226;001;000;001");
+    speichern("log.csv");
+    const std::string erste = lesen("log.csv");
+    senden("RX;050;004;064;226;001;000;001");
+    speichern("log.csv");
+    const std::string zweite = lesen("log.csv");
+    EXPECT_EQ(zweite.compare(0, erste.size(), erste), 0);
+    EXPECT_EQ(std::count(zweite.begin(), zweite.end(), '\r'), 3);
+    for (const auto& e : std::filesystem::directory_iterator(datei("")))
+        EXPECT_NE(e.path().filename().u8string().rfind(".zev-", 0), 0u) << "a temporary left behind";
+}
+
 TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)
 {
+    if (!DateiGrenze::moeglich)
+        GTEST_SKIP() << "no file size limit to fill the disk with";
     schreiben("log.csv", "alt");
     {
         DateiGrenze voll(4);
@@ -126,6 +145,25 @@ TEST_F(LogFileTest, LoadingMissingFileOrCancelChangesNothing)
     wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("fehlt.csv")));
     schreiben("da.csv", "\"a\",\"b\",\"c\",\"d\"\r");
     wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("da.csv"), wxID_CANCEL));
+    EXPECT_EQ(zeilen(), 2);
+    EXPECT_EQ(zelle(0, 0), "verbunden");
+    EXPECT_EQ(zelle(1, 1), "Müller, Hans");
+}
+
+TEST_F(LogFileTest, FilesThatCannotBeLoadedLeaveTheTableAlone)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    // Far more than memory could hold, yet it costs no disk: refused before reading.
+    schreiben("riesig.csv", "");
+    gross_machen(datei("riesig.csv"), uint64_t(1) << 40);
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("riesig.csv")),
+                  Meldung(wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."), "Fehler"));
+
+    // Not regular files: nothing happens, nothing hangs.
+    ASSERT_TRUE(wxMkdir(pfad("ordner.csv")));
+    for (const std::string& name : keine_dateien(datei("")))
+        wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", wxString::FromUTF8(name)));
+
     EXPECT_EQ(zeilen(), 2);
     EXPECT_EQ(zelle(0, 0), "verbunden");
     EXPECT_EQ(zelle(1, 1), "Müller, Hans");

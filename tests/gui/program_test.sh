@@ -9,6 +9,8 @@ src=$2
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export HIDSIM_SOCKET="$work/sim.sock"
+# The program's journal stays in the scratch folder.
+export XDG_DATA_HOME="$work/data"
 sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
 stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
 wait_for() { # condition as a shell expression, retried for up to 20 s
@@ -46,4 +48,20 @@ status=0
 wait "$pid" || status=$?
 if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi
 if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
-echo "program polled, connected, logged the reports and ended cleanly"
+
+# Logout, shutdown or Ctrl+C: the same clean end, with exit status 0.
+for signal in TERM INT HUP; do
+    rm -f "$HIDSIM_SOCKET"
+    HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+    pid=$!
+    wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
+    wait_for '[ "$(stat opens)" -eq 1 ]'
+    sim send 'RX;050;001;064;226;001;000;001' >/dev/null
+    wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+    kill -"$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then echo "SIG$signal: exit status $status"; cat "$work/stderr"; exit 1; fi
+    if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
+done
+echo "program polled, connected, logged the reports and ended cleanly, also on SIGTERM, SIGINT and SIGHUP"

@@ -137,7 +137,8 @@ TEST_F(WindowTest, DialogsAreMadeOnceWithTheirTitles)
     for (const Dialog& d : dialoge) {
         SCOPED_TRACE(wxString(d.titel).utf8_string());
         EXPECT_EQ(d.dialog->GetMessage(), d.titel);
-        EXPECT_EQ(d.dialog->GetWildcard(), d.muster);
+        // Windows shows a bare pattern as "X files (P)|P": the filter itself is what counts.
+        EXPECT_EQ(d.dialog->GetWildcard().AfterLast('|'), d.muster);
         EXPECT_EQ(d.dialog->GetFilename(), d.datei);
         EXPECT_EQ(d.dialog->GetWindowStyleFlag() & (wxFD_SAVE | wxFD_OPEN | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR),
                   d.stil);

@@ -2,6 +2,7 @@
 // Run with HIDSIM_SOCKET (a path relative to the working directory) and
 // HIDSIM_START=plugged set, so the library listens from the moment it loads.
 #include "tools/hidsim/hidsim.h"
+#include "tools/hidsim/transport.h"
 
 #include <hidapi.h>
 
@@ -12,8 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -224,6 +227,56 @@ TEST(SimulatorSocket, ReplacesAStaleSocketButNoOtherFile) {
     content << std::ifstream(other).rdbuf();
     EXPECT_EQ(content.str(), "keep me");
     ::unlink(other.c_str());
+}
+
+TEST(SimulatorSocket, TcpAddressesAreLoopbackPortsOnly) {
+    const struct {
+        const char* where;
+        unsigned short port;
+    } cases[] = {
+        {"127.0.0.1:5555", 5555}, {"127.0.0.1:65535", 65535}, {"127.0.0.1:0", 0},
+        {"127.0.0.1:65536", 0},   {"127.0.0.1:", 0},          {"127.0.0.1:12a", 0},
+        {"localhost:5555", 0},    {"hidsim.sock", 0},         {"127.0.0.1:123456", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hidsim::transport::tcp_port(c.where), c.port) << c.where;
+}
+
+TEST(SimulatorSocket, ClientReachesASimulatorOverTcp) {
+    // Windows programs under wine have no Unix-domain sockets: their simulator listens on TCP.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof any;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&any), &size), 0);
+    ::close(probe);
+    const std::string where = "127.0.0.1:" + std::to_string(ntohs(any.sin_port));
+
+    std::string error;
+    const auto listener = hidsim::transport::listen_at(where, error);
+    ASSERT_NE(listener, hidsim::transport::kNone) << error;
+    std::thread server([listener] {
+        const auto h = hidsim::transport::accept_next(listener);
+        std::string line;
+        char c;
+        while (hidsim::transport::receive(h, &c, 1) == 1 && c != '\n')
+            line += c;
+        hidsim::transport::send_all(h, hidsim::command(line) + "\n");
+        hidsim::transport::close(h);
+    });
+    const Finished asked = run(client() + " --socket " + where + " stats");
+    if (asked.status != 0) {
+        // The client never came: let the server go.
+        const auto h = hidsim::transport::connect_to(where, error);
+        hidsim::transport::send_all(h, "\n");
+        hidsim::transport::close(h);
+    }
+    server.join();
+    hidsim::transport::close(listener);
+    EXPECT_EQ(asked.status, 0) << asked.output;
+    EXPECT_EQ(asked.output, hidsim::stats_json() + "\n");
 }
 
 } // namespace

@@ -34,6 +34,8 @@ fi
 
 # The installed program with the simulator preloaded: it polls while no receiver is there.
 export HIDSIM_SOCKET="$work/sim.sock"
+# The program's journal stays in the scratch folder.
+export XDG_DATA_HOME="$work/data"
 cd "$work"
 LD_PRELOAD="$build/libhidsim.so" /usr/bin/zev-datalogger 2>"$work/stderr" &
 pid=$!

@@ -1,14 +1,13 @@
 // hidsim [--socket PATH] COMMAND...: sends one command line to a simulator
 // and prints its one-line answer.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "tools/hidsim/transport.h"
+
+namespace transport = hidsim::transport;
 
 namespace {
 
@@ -16,21 +15,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: hidsim [--socket PATH] COMMAND...\n"
                  "commands: plug, unplug, busy on, busy off, send TEXT, sendhex HEX, stats, reset\n"
-                 "without --socket, the path is taken from HIDSIM_SOCKET\n");
+                 "PATH is a Unix-domain socket, or 127.0.0.1:PORT for TCP;\n"
+                 "without --socket, it is taken from HIDSIM_SOCKET\n");
     return 2;
-}
-
-bool send_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -62,35 +49,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        std::fprintf(stderr, "hidsim: socket path too long: %s\n", path.c_str());
+    std::string error;
+    const transport::Handle h = transport::connect_to(path, error);
+    if (h == transport::kNone) {
+        std::fprintf(stderr, "hidsim: cannot connect to %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        std::fprintf(stderr, "hidsim: cannot connect to %s: %s\n", path.c_str(), std::strerror(errno));
+    if (!transport::send_all(h, line + "\n")) {
+        std::fprintf(stderr, "hidsim: cannot send to %s\n", path.c_str());
         return 1;
     }
-    if (!send_all(fd, line + "\n")) {
-        std::fprintf(stderr, "hidsim: cannot send to %s: %s\n", path.c_str(), std::strerror(errno));
-        return 1;
-    }
-    ::shutdown(fd, SHUT_WR);
+    transport::end_sending(h);
 
     std::string answer;
     char c;
-    for (;;) {
-        const ssize_t n = ::recv(fd, &c, 1, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || c == '\n')
-            break;
+    while (transport::receive(h, &c, 1) > 0 && c != '\n')
         answer += c;
-    }
-    ::close(fd);
+    transport::close(h);
     if (answer.empty()) {
         std::fprintf(stderr, "hidsim: no answer from %s\n", path.c_str());
         return 1;

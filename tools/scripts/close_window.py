@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Asks a top-level X window, found by its exact title, to close (WM_DELETE_WINDOW),
-as a window manager's close button does. Usage: close_window.py TITLE"""
+as a window manager's close button does. Usage: close_window.py TITLE [--probe]
+(--probe only checks that the window is there)."""
 import ctypes
 import ctypes.util
 import sys
@@ -54,6 +55,8 @@ def main():
     win = find(dpy, x11.XDefaultRootWindow(dpy), title)
     if not win:
         sys.exit("no window titled %r" % sys.argv[1])
+    if sys.argv[2:] == ["--probe"]:
+        return
     ev = XEvent()
     ev.xclient.type = 33  # ClientMessage
     ev.xclient.window = win

@@ -1,0 +1,190 @@
+#include "common/datei.h"
+
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+#include <iterator>
+#include <string>
+#include <windows.h>
+
+namespace {
+
+// Our temporaries are ".zev-<pid>-XXXXXX": short, so a target name near the
+// path limit still saves, and the pid tells whose they are.
+const wchar_t TEMP_ANFANG[] = L".zev-";
+
+// The file an open handle leads to, links followed by the system; `pfad`
+// itself when the system cannot say.
+Pfad endgueltiger_pfad(HANDLE h, const Pfad& pfad)
+{
+    std::wstring puffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, puffer.data(), DWORD(puffer.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return pfad;
+        if (n < puffer.size()) {
+            puffer.resize(n);
+            break;
+        }
+        puffer.resize(n + 1);
+    }
+    // Without the \\?\ prefix, which not every file function takes.
+    if (puffer.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + puffer.substr(8);
+    if (puffer.compare(0, 4, L"\\\\?\\") == 0)
+        return puffer.substr(4);
+    return puffer;
+}
+
+bool prozess_laeuft(DWORD pid)
+{
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h)
+        // Access denied means it runs under another user.
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool laeuft = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return laeuft;
+}
+
+// Temporaries of ours that a save killed half-way left behind: their pid no
+// longer runs. Anything else in the folder is never touched.
+void verwaiste_temporaere_entfernen(const Pfad& ordner)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ordner, ec)) {
+        const std::wstring name = e.path().filename().wstring();
+        if (name.compare(0, std::size(TEMP_ANFANG) - 1, TEMP_ANFANG) != 0)
+            continue;
+        wchar_t* rest = nullptr;
+        const unsigned long pid = std::wcstoul(name.c_str() + std::size(TEMP_ANFANG) - 1, &rest, 10);
+        const bool muster = pid > 0 && rest[0] == L'-' && std::wcslen(rest) == 7;
+        if (muster && e.is_regular_file(ec) && !prozess_laeuft(DWORD(pid)))
+            DeleteFileW(e.path().c_str());
+    }
+}
+
+// Creates a new temporary beside the target, exclusively, so that no other
+// file is ever overwritten by it.
+HANDLE temporaere_anlegen(const Pfad& ordner, Pfad& tmp)
+{
+    const std::wstring anfang = TEMP_ANFANG + std::to_wstring(GetCurrentProcessId()) + L"-";
+    const wchar_t zeichen[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long zufall = GetTickCount64() ^ (ULONG_PTR(&tmp) << 8);
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        std::wstring name = anfang;
+        for (int i = 0; i < 6; ++i) {
+            zufall = zufall * 6364136223846793005ULL + 1442695040888963407ULL;
+            name += zeichen[(zufall >> 33) % 36];
+        }
+        tmp = ordner / name;
+        HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Runs `schreiben` on an open handle and closes it; true when every byte
+// reached the disk.
+bool schreiben_und_schliessen(HANDLE h, const std::function<bool(std::FILE*)>& schreiben)
+{
+    const int fd = _open_osfhandle(intptr_t(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) {
+        _close(fd);
+        return false;
+    }
+    bool ok = schreiben(f);
+    ok = std::fflush(f) == 0 && ok;
+    ok = FlushFileBuffers(h) && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+std::FILE* datei_lesen_oeffnen(const Pfad& pfad)
+{
+    // Shared like the C runtime's fopen, so a file another program has open still reads.
+    HANDLE h = CreateFileW(pfad.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    // A folder does not open here at all; a device or a pipe is no disk file.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(intptr_t(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (!f)
+        _close(fd);
+    return f;
+}
+
+bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben)
+{
+    Pfad pfad = ziel;
+    // An existing file is replaced only if the user may write it, decided by
+    // the system as for a plain write (a read-only file is refused); the
+    // system follows a link to the file it leads to, which is then replaced.
+    const DWORD attribute = GetFileAttributesW(ziel.c_str());
+    const bool vorhanden = attribute != INVALID_FILE_ATTRIBUTES;
+    if (vorhanden) {
+        if (attribute & FILE_ATTRIBUTE_DIRECTORY)
+            return false;
+        HANDLE probe = CreateFileW(ziel.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return false;
+        pfad = endgueltiger_pfad(probe, ziel);
+        CloseHandle(probe);
+    }
+    const Pfad ordner = pfad.has_parent_path() ? pfad.parent_path() : Pfad(L".");
+
+    verwaiste_temporaere_entfernen(ordner);
+    Pfad tmp;
+    HANDLE h = temporaere_anlegen(ordner, tmp);
+    if (h == INVALID_HANDLE_VALUE) {
+        // The folder takes no new file, but the file itself may be written:
+        // then it is written in place, as a plain write would do.
+        if (!vorhanden || GetLastError() != ERROR_ACCESS_DENIED)
+            return false;
+        HANDLE direkt = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        return direkt != INVALID_HANDLE_VALUE && schreiben_und_schliessen(direkt, schreiben);
+    }
+    if (schreiben_und_schliessen(h, schreiben)) {
+        // ReplaceFileW keeps the old file's security settings and attributes;
+        // where it cannot (another volume, a file system without them), a move.
+        if (vorhanden && ReplaceFileW(pfad.c_str(), tmp.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return true;
+        if (MoveFileExW(tmp.c_str(), pfad.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+    }
+    DeleteFileW(tmp.c_str());
+    return false;
+}
+
+uint64_t speicher_verfuegbar()
+{
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    // Unknown: then no bound rather than refusing every file.
+    if (!GlobalMemoryStatusEx(&status))
+        return UINT64_MAX;
+    return status.ullAvailPhys;
+}

@@ -1,0 +1,322 @@
+#include "calllog/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "common/cp1252.h"
+#include "tests/common/test_files.h"
+
+namespace {
+
+using Records = std::vector<LogRecord>;
+namespace fs = std::filesystem;
+
+const char NAME[] = "ZEV_journal_2026_12_15_140709.csv";
+
+std::string gespeichert(const Records& rows)
+{
+    TempOrdner ordner;
+    EXPECT_TRUE(log_speichern(ordner / "log.csv", rows.size(), [&](size_t i) { return rows[i]; }));
+    return bytes_lesen(ordner / "log.csv");
+}
+
+void eintragen(Journal& journal, const Records& rows)
+{
+    for (LogRecord row : rows)
+        journal.eintragen(std::move(row));
+}
+
+// Waits with a generous bound; the machine may be busy.
+template <class Cond>
+bool warte_bis(Cond cond)
+{
+    for (int i = 0; i < 1000 && !cond(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return cond();
+}
+
+TEST(JournalName, NamesAndPattern)
+{
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 15;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    EXPECT_EQ(journal_name(t), NAME);
+    t.tm_year = 99;
+    t.tm_mon = 0;
+    t.tm_mday = 2;
+    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    EXPECT_EQ(journal_name(t), "ZEV_journal_1999_01_02_000000.csv");
+
+    struct Fall {
+        const char* name;
+        bool unser;
+    } const faelle[] = {
+        {NAME, true},
+        {"ZEV_journal_2026_12_15_140709_2.csv", true},
+        {"ZEV_journal_2026_12_15_140709_17.csv", true},
+        {"ZEV_journal_2026_12_15_140709_.csv", false},
+        {"ZEV_journal_2026_12_15_140709_x.csv", false},
+        {"ZEV_journal_2026_12_15_14070.csv", false},
+        {"ZEV_journal_2026-12-15_140709.csv", false},
+        {"ZEV_journal_2026_12_15_140709.csv.bak", false},
+        {"ZEV_journal_2026_12_15_140709.CSV", false},
+        {"zev_journal_2026_12_15_140709.csv", false},
+        {"ZEV_log_2026_12_15", false},
+        {"ZEV_journal_.csv", false},
+        {"", false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(ist_journal_name(f.name), f.unser) << f.name;
+}
+
+TEST(JournalRetention, WhichFilesGo)
+{
+    constexpr int64_t TAG = 24 * 3600;
+    constexpr uint64_t MB = 1'000'000;
+    const std::string a = "ZEV_journal_2026_01_01_000000.csv", b = "ZEV_journal_2026_01_02_000000.csv",
+                      c = "ZEV_journal_2026_01_03_000000.csv", d = "ZEV_journal_2026_01_04_000000.csv";
+    struct Fall {
+        const char* was;
+        std::vector<JournalDatei> dateien;
+        std::string aktuell;
+        std::set<std::string> weg;
+    } const faelle[] = {
+        {"none", {}, NAME, {}},
+        {"young and small stay", {{a, 3 * TAG, MB}, {b, 0, 0}}, NAME, {}},
+        {"older than 30 days go",
+         {{a, 30 * TAG + 1, 1}, {b, 30 * TAG, 1}, {c, 400 * TAG, 1}, {d, 29 * TAG, 1}},
+         NAME,
+         {a, c}},
+        {"the oldest beyond 200 MB go",
+         {{a, 3 * TAG, 80 * MB}, {b, 2 * TAG, 80 * MB}, {c, 1 * TAG, 80 * MB}, {d, 4 * TAG, 1}},
+         NAME,
+         {a, d}},
+        {"exactly 200 MB stay", {{a, 2 * TAG, 150 * MB}, {b, 1 * TAG, 50 * MB}}, NAME, {}},
+        {"one journal beyond 200 MB goes alone", {{a, TAG, 201 * MB}}, NAME, {a}},
+        {"a small old one goes, a big young one stays",
+         {{a, 3 * TAG, 1}, {b, TAG, 199 * MB}, {c, 2 * TAG, 2 * MB}},
+         NAME,
+         {a, c}},
+        {"same age: the later start is newer", {{a, TAG, 150 * MB}, {b, TAG, 150 * MB}}, NAME, {a}},
+        {"never the current run's, and it does not count",
+         {{NAME, 100 * TAG, 500 * MB}, {a, TAG, 150 * MB}},
+         NAME,
+         {}},
+        {"names not ours are never touched and do not count",
+         {{"ZEV_log_2026_01_01", 100 * TAG, 500 * MB},
+          {"notes.txt", 100 * TAG, 1},
+          {a, TAG, 150 * MB}},
+         NAME,
+         {}},
+        {"a clock set back gives a negative age", {{a, -5 * TAG, 1}}, NAME, {}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        const std::vector<std::string> weg = journale_zum_entfernen(f.dateien, f.aktuell);
+        EXPECT_EQ(std::set<std::string>(weg.begin(), weg.end()), f.weg);
+        EXPECT_EQ(weg.size(), f.weg.size()) << "a name more than once";
+    }
+}
+
+TEST(Journal, WritesWhatASaveWritesInOrder)
+{
+    Records rows = {
+        {"verbunden", "", "", ""},
+        {"2024/03/05 14:07:09", cp1252_to_utf8("M\xfcller \x80"), "  1234561", "Taster REQ"},
+        {"2024/03/05 14:07:10", "Zimmer 1", "  123456129", "Taster REQ low batt"},
+        {"Verbindung getrennt", "", "", ""},
+        {"Verbunden", "", "", ""},
+        {},
+        {"say \"hi\"", "a,b", "line\nfeed", "c\rr"},
+    };
+    // Many rows in a quick row, so they reach the writer in batches.
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back({"2024/03/05 14:07:11", "Zimmer " + std::to_string(i), "  1234561", "ACK"});
+
+    TempOrdner ordner;
+    const std::string folder = ordner / "a/b/journal";
+    {
+        Journal journal(folder, NAME);
+        eintragen(journal, rows);
+    }
+    EXPECT_EQ(bytes_lesen(folder + "/" + NAME), gespeichert(rows));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(Journal, RowsReachTheFileWhileRunning)
+{
+    // What is in the file survives a killed program.
+    TempOrdner ordner;
+    Journal journal(ordner / "", NAME);
+    const Records erste = {{"verbunden", "", "", ""}};
+    const Records beide = {{"verbunden", "", "", ""}, {"2024/03/05 14:07:09", "x", "  1234561", "ACK"}};
+    const std::string erste_bytes = gespeichert(erste), beide_bytes = gespeichert(beide);
+    eintragen(journal, erste);
+    EXPECT_TRUE(warte_bis([&] { return bytes_lesen(ordner / NAME) == erste_bytes; }));
+    journal.eintragen(LogRecord(beide[1]));
+    EXPECT_TRUE(warte_bis([&] { return bytes_lesen(ordner / NAME) == beide_bytes; }));
+}
+
+TEST(Journal, NoRowsLeaveNothing)
+{
+    TempOrdner ordner;
+    Journal(ordner / "journal", NAME).beenden();
+    EXPECT_TRUE(ordner.inhalt().empty());
+}
+
+TEST(Journal, EndingTwiceAndRowsAfterTheEnd)
+{
+    TempOrdner ordner;
+    Journal journal(ordner / "j", NAME);
+    const Records rows = {{"verbunden", "", "", ""}};
+    eintragen(journal, rows);
+    journal.beenden();
+    journal.eintragen({"zu spaet", "", "", ""});
+    journal.beenden();
+    EXPECT_EQ(bytes_lesen(ordner / "j/" + NAME), gespeichert(rows));
+}
+
+TEST(Journal, ATakenNameGetsANumber)
+{
+    // Another run started in the same second: its file is left alone.
+    TempOrdner ordner;
+    const std::string stamm = ordner / "ZEV_journal_2026_12_15_140709";
+    bytes_schreiben(stamm + ".csv", "first");
+    bytes_schreiben(stamm + "_2.csv", "second");
+    const Records rows = {{"Verbunden", "", "", ""}};
+    {
+        Journal journal(ordner / "", NAME);
+        eintragen(journal, rows);
+    }
+    EXPECT_EQ(bytes_lesen(stamm + ".csv"), "first");
+    EXPECT_EQ(bytes_lesen(stamm + "_2.csv"), "second");
+    EXPECT_EQ(bytes_lesen(stamm + "_3.csv"), gespeichert(rows));
+}
+
+TEST(Journal, AFaultIsToldOnce)
+{
+    struct Fall {
+        const char* was;
+        bool datei_im_weg;
+        rlim_t grenze;
+    } const faelle[] = {
+        {"folder cannot be made: a file is in the way", true, RLIM_INFINITY},
+        {"disk full while writing", false, 300},
+    };
+    const Records rows(50, {"2024/03/05 14:07:09", "Zimmer 1", "  1234561", "Taster REQ"});
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        TempOrdner ordner;
+        bytes_schreiben(ordner / "datei", "");
+        const std::string folder = f.datei_im_weg ? ordner / "datei/journal" : ordner / "journal";
+        testing::internal::CaptureStderr();
+        {
+            DateiGrenze grenze(f.grenze);
+            Journal journal(folder, NAME);
+            // Several batches, so a second failure would have its chance to be told.
+            for (int teil = 0; teil < 3; ++teil) {
+                eintragen(journal, Records(rows.begin(), rows.begin() + 10));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+        const std::string meldung = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(meldung.begin(), meldung.end(), '\n'), 1) << meldung;
+        EXPECT_NE(meldung.find("cannot write the journal " + folder), std::string::npos) << meldung;
+    }
+}
+
+TEST(Journal, OldJournalsGoAtStart)
+{
+    TempOrdner ordner;
+    const auto jetzt = fs::file_time_type::clock::now();
+    const auto alt = jetzt - std::chrono::hours(24 * 40);
+    const std::string alter = "ZEV_journal_2026_01_01_000000.csv", neuer = "ZEV_journal_2026_12_01_000000.csv",
+                      fremd = "ZEV_log_2026_01_01", fremd_csv = "ZEV_journal_old.csv";
+    for (const std::string& name : {alter, neuer, fremd, fremd_csv}) {
+        bytes_schreiben(ordner / name, "x");
+        fs::last_write_time(ordner / name, name == neuer ? jetzt : alt);
+    }
+    fs::create_directory(ordner / "ZEV_journal_2026_01_02_000000.csv");
+    fs::last_write_time(ordner / "ZEV_journal_2026_01_02_000000.csv", alt);
+    {
+        Journal journal(ordner / "", NAME);
+        journal.eintragen({"verbunden", "", "", ""});
+    }
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{neuer, fremd, fremd_csv, NAME,
+                                                      "ZEV_journal_2026_01_02_000000.csv"}));
+}
+
+// Restores one environment variable when it goes.
+class Umgebung {
+public:
+    Umgebung(const char* name, const char* wert) : name_(name)
+    {
+        if (const char* alt = std::getenv(name))
+            alt_ = alt, gesetzt_ = true;
+        if (wert)
+            setenv(name, wert, 1);
+        else
+            unsetenv(name);
+    }
+    ~Umgebung()
+    {
+        if (gesetzt_)
+            setenv(name_, alt_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string alt_;
+    bool gesetzt_ = false;
+};
+
+TEST(JournalStarten, FolderFromTheEnvironment)
+{
+    TempOrdner ordner;
+    const std::string xdg = ordner / "xdg", home = ordner / "home";
+    struct Fall {
+        const char* was;
+        const char* xdg;
+        const char* aus;
+        std::string folder; // empty: no journal
+    } const faelle[] = {
+        {"XDG_DATA_HOME", xdg.c_str(), nullptr, xdg + "/zev-datalogger/journal"},
+        {"default below HOME", nullptr, nullptr, home + "/.local/share/zev-datalogger/journal"},
+        {"empty XDG_DATA_HOME", "", nullptr, home + "/.local/share/zev-datalogger/journal"},
+        {"relative XDG_DATA_HOME is ignored", "rel", nullptr, home + "/.local/share/zev-datalogger/journal"},
+        {"ZEV_NO_JOURNAL=0 keeps it on", xdg.c_str(), "0", xdg + "/zev-datalogger/journal"},
+        {"ZEV_NO_JOURNAL=1 turns it off", xdg.c_str(), "1", ""},
+    };
+    Umgebung h("HOME", home.c_str());
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        Umgebung x("XDG_DATA_HOME", f.xdg), a("ZEV_NO_JOURNAL", f.aus);
+        std::unique_ptr<Journal> journal = journal_starten();
+        ASSERT_EQ(journal != nullptr, !f.folder.empty());
+        if (!journal)
+            continue;
+        journal->eintragen({"verbunden", "", "", ""});
+        journal.reset();
+        ASSERT_TRUE(fs::is_directory(f.folder));
+        for (const auto& e : fs::directory_iterator(f.folder)) {
+            EXPECT_TRUE(ist_journal_name(e.path().filename().string())) << e.path();
+            EXPECT_EQ(bytes_lesen(e.path().string()), gespeichert({{"verbunden", "", "", ""}}));
+        }
+        fs::remove_all(f.folder);
+    }
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "tests/gui/gui_test.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/ids.h"
+#include "calllog/journal.h"
+#include "calllog/logfile.h"
+#include "common/datei.h"
+#include "common/textfile.h"
+#include "tests/common/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JournalGuiTest : public GuiTest {
+protected:
+    fs::path ordner() const { return daten_ordner() / "journal"; }
+    // The one journal the run left, as bytes.
+    std::string journal()
+    {
+        std::string bytes;
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(ordner())) {
+            EXPECT_TRUE(ist_journal_name(e.path().filename().string())) << e.path();
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            ++n;
+        }
+        EXPECT_EQ(n, 1);
+        return bytes;
+    }
+    // Row `r` of the table as a save writes it.
+    std::string gespeichert(int r)
+    {
+        std::string bytes;
+        textmodus_schreiben(log_record_text({zelle(r, 0), zelle(r, 1), zelle(r, 2), zelle(r, 3)}), bytes);
+        return bytes;
+    }
+};
+
+TEST_F(JournalGuiTest, LiveRowsAsSavedButNotLoadedOnes)
+{
+    schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n");
+    hidsim::plug();
+    starten();
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;050;001;064;226;001;000;129");
+    hidsim::unplug();
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == 4; }));
+    hidsim::plug();
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == 5; }));
+    senden("RX;050;001;001;000;000;000;001");
+    ASSERT_EQ(zeilen(), 6);
+    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad("live.csv")));
+
+    // Loaded rows are the user's file already; a telegram after them is live again.
+    schreiben("alt.csv", "\"a\",\"b\",\"c\",\"d\"\r\"e\",\"f\",\"g\",\"h\"\r");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("alt.csv")));
+    ASSERT_EQ(zeilen(), 8);
+    senden("RX;050;004;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 9);
+    const std::string letzte = gespeichert(8);
+
+    ASSERT_TRUE(schliessen_anfragen());
+    // The close wrote every queued row.
+    EXPECT_EQ(journal(), lesen("live.csv") + letzte);
+    EXPECT_NE(lesen("live.csv").find("\"Zimmer M\xc3\xbcller\""), std::string::npos);
+}
+
+TEST_F(JournalGuiTest, TurnedOffLeavesNothing)
+{
+    umgebung_setzen("ZEV_NO_JOURNAL", "1");
+    hidsim::plug();
+    starten();
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(schliessen_anfragen());
+    umgebung_setzen("ZEV_NO_JOURNAL", "");
+    EXPECT_FALSE(fs::exists(daten_ordner()));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The shipped program's real file dialogs, used from the keyboard: a path typed
+# into a folder other than the working folder is the file opened and saved,
+# even when the working folder holds a file of the same name.
+set -euo pipefail
+build=$1
+src=$2
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HIDSIM_SOCKET="$work/sim.sock"
+# The program's journal stays in the scratch folder.
+export XDG_DATA_HOME="$work/data"
+title="ZEV - DataLogger 1.3.1"
+fail() { echo "$*"; ls -la "$work/cwd" "$work/other"; exit 1; }
+wait_for() { # condition as a shell expression, retried for up to 20 s
+    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
+    fail "timed out waiting for: $1"
+}
+
+mkdir -p "$work/cwd" "$work/other"
+printf '"aus dem Arbeitsordner","","",""\r' >"$work/cwd/log.csv"
+printf '"aus dem anderen Ordner","b","c","d"\r' >"$work/other/log.csv"
+cd "$work/cwd"
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+pid=$!
+# The window, found by its exact title within a generous bound.
+find_window() {
+    timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
+win=$(find_window "$title")
+[ -n "$win" ] || fail "no main window"
+
+# Datei menu item number $1 (1 Öffnen, 2 Speichern), then a path typed into
+# the dialog titled $2 ($3: the key that moves to the path field).
+datei_menu() {
+    xdotool windowfocus --sync "$win"
+    xdotool key F10
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    local dialog
+    dialog=$(find_window "$2")
+    [ -n "$dialog" ] || fail "no dialog $2"
+    xdotool windowfocus --sync "$dialog"
+    # The chooser settles between steps; keys sent too early are lost.
+    sleep 0.5
+    xdotool key "$3"
+    sleep 0.3
+    xdotool type --delay 20 "$4"
+    sleep 0.5
+    xdotool key Return
+    wait_for "! xdotool search --onlyvisible --name '^$2\$' >/dev/null 2>&1"
+}
+
+datei_menu 1 "Choose a file" ctrl+l "$work/other/log.csv"
+datei_menu 2 "Speichern unter..." ctrl+a "$work/other/neu.csv"
+wait_for '[ -s "$work/other/neu.csv" ]'
+grep -q "aus dem anderen Ordner" "$work/other/neu.csv" || fail "the other folder's log.csv was not the one opened"
+grep -q "aus dem Arbeitsordner" "$work/other/neu.csv" && fail "the working folder's log.csv was opened"
+[ -e "$work/cwd/neu.csv" ] && fail "saved into the working folder"
+ls "$work/cwd" | grep -q ZEV_log && fail "saved under the offered name"
+
+python3 "$src/tools/scripts/close_window.py" "$title"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
+
+# A folder whose name is not UTF-8 (Latin-1 "Stationär", as an old system wrote
+# it on a USB stick): names typed there are the files opened and saved.
+alt=$work/$(printf 'Station\xe4r')
+mkdir "$alt"
+printf '"vom Stick","b","c","d"\r' >"$alt/stick.csv"
+printf 'alt' >"$alt/ZEV_log_$(date +%Y_%m_%d)"
+cd "$alt"
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+pid=$!
+win=$(find_window "$title")
+[ -n "$win" ] || fail "no main window"
+datei_menu 1 "Choose a file" ctrl+l "stick.csv"
+datei_menu 2 "Speichern unter..." ctrl+a "neu.csv"
+wait_for '[ -s "$alt/neu.csv" ]'
+grep -q "vom Stick" "$alt/neu.csv" || fail "stick.csv was not loaded in the Latin-1 folder"
+[ "$(cat "$alt/ZEV_log_$(date +%Y_%m_%d)")" = alt ] || fail "saved under the offered name"
+python3 "$src/tools/scripts/close_window.py" "$title"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
+echo "opened and saved the files typed into the real dialogs"

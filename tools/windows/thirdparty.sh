@@ -1,0 +1,112 @@
+# Builds the Windows wxWidgets (static) and hidapi (a DLL) from Debian's source
+# packages into a cache outside the clone, keyed by version and options, and
+# reuses what is there. Sourced by tools/windows/build.sh.
+#   zev_win_wx      -> sets ZEV_WX_PREFIX
+#   zev_win_hidapi  -> sets ZEV_HIDAPI_PREFIX
+
+ZEV_WIN_HOST=x86_64-w64-mingw32
+ZEV_WX_VERSION=3.2.2
+ZEV_HIDAPI_VERSION=0.13.1
+# Debian removed the bundled png/jpeg/tiff/expat; nothing here needs them.
+# The -posix compilers: the plain names may be the win32-thread ones.
+ZEV_WX_OPTIONS=(--host=$ZEV_WIN_HOST CC=$ZEV_WIN_HOST-gcc-posix CXX=$ZEV_WIN_HOST-g++-posix --with-msw --disable-shared --with-cxx=17
+    --without-libpng --without-libjpeg --without-libtiff --without-expat --with-zlib=sys
+    --without-opengl --without-libcurl --without-libmspack --without-regex
+    --disable-xrc --disable-richtext --disable-html --disable-webview --disable-mediactrl
+    --disable-stc --disable-propgrid --disable-ribbon --disable-aui --disable-svg
+    --disable-webrequest --disable-debugreport --disable-tests)
+
+zev_win_cache() {
+    ZEV_WIN_CACHE=${ZEV_WIN_CACHE:-$HOME/.cache/zev-win}
+    mkdir -p "$ZEV_WIN_CACHE"
+}
+
+# Short hash of everything that changes the result: options and compiler.
+zev_win_key() {
+    { printf '%s\n' "$@"; $ZEV_WIN_HOST-g++-posix --version | head -1; } | sha256sum | cut -c1-12
+}
+
+# Debian's source packages need a deb-src entry; copy the machine's deb entry.
+zev_win_deb_src() {
+    apt-cache showsrc "$1" 2>/dev/null | grep -q '^Package:' && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed -n 's/^Types: deb$/Types: deb-src/;p' /etc/apt/sources.list.d/debian.sources \
+            | $sudo tee /etc/apt/sources.list.d/zev-deb-src.sources >/dev/null
+    else
+        grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+            | $sudo tee /etc/apt/sources.list.d/zev-deb-src.list >/dev/null
+    fi
+    $sudo apt-get update -qq
+}
+
+# apt-get source PACKAGE into DIR; prints the unpacked folder.
+zev_win_source() {
+    local pkg=$1 version=$2 dir=$3
+    zev_win_deb_src "$pkg" >&2
+    mkdir -p "$dir"
+    (cd "$dir" && apt-get source -qq "$pkg" >/dev/null 2>"$dir/apt-source.log") \
+        || { cat "$dir/apt-source.log"; return 1; }
+    local src
+    src=$(find "$dir" -maxdepth 1 -type d -name "$pkg-$version*" | head -1)
+    [ -n "$src" ] || { echo "apt-get source $pkg gave no $version" >&2; ls "$dir" >&2; return 1; }
+    echo "$src"
+}
+
+# Sets ZEV_PREFIX (NAME-VERSION-KEY in the cache) and ZEV_WORK; true when that is
+# built already. Otherwise waits for a build of it running elsewhere, then
+# clears what a broken one left. The lock stays held until the caller ends.
+zev_win_cached() {
+    local name=$1 version=$2 key=$3
+    ZEV_PREFIX=$ZEV_WIN_CACHE/$name-$version-$key
+    ZEV_WORK=$ZEV_WIN_CACHE/work-$name-$key
+    exec {lock}>"$ZEV_WIN_CACHE/.lock-$name-$key"
+    flock "$lock"
+    if [ -f "$ZEV_PREFIX/.complete" ]; then
+        echo "$name $version for Windows: cached in $ZEV_PREFIX"
+        return 0
+    fi
+    rm -rf "$ZEV_WORK" "$ZEV_PREFIX"
+    return 1
+}
+
+zev_win_wx() {
+    zev_win_cache
+    local src start=$SECONDS
+    if zev_win_cached wx "$ZEV_WX_VERSION" "$(zev_win_key "${ZEV_WX_OPTIONS[@]}")"; then
+        ZEV_WX_PREFIX=$ZEV_PREFIX
+        return 0
+    fi
+    ZEV_WX_PREFIX=$ZEV_PREFIX
+    echo "wxWidgets $ZEV_WX_VERSION for Windows: building into $ZEV_PREFIX (20 minutes or more on 2 cores)"
+    src=$(zev_win_source wxwidgets3.2 "$ZEV_WX_VERSION" "$ZEV_WORK")
+    mkdir -p "$ZEV_WORK/build"
+    # At the lowest priority: the machine is shared.
+    (cd "$ZEV_WORK/build" &&
+        nice -n 19 "$src/configure" --prefix="$ZEV_PREFIX" "${ZEV_WX_OPTIONS[@]}" >../configure.log 2>&1 ||
+            { tail -40 ../configure.log; exit 1; }
+        nice -n 19 make -j2 >../make.log 2>&1 || { tail -40 ../make.log; exit 1; }
+        make install >../install.log 2>&1 || { tail -40 ../install.log; exit 1; })
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
+    echo "wxWidgets built in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
+}
+
+# hidapi's Windows backend loads hid.dll at run time, so it needs no import library.
+zev_win_hidapi() {
+    zev_win_cache
+    local cflags=(-O2 -shared -DHID_API_EXPORTS) src
+    if zev_win_cached hidapi "$ZEV_HIDAPI_VERSION" "$(zev_win_key "${cflags[@]}")"; then
+        ZEV_HIDAPI_PREFIX=$ZEV_PREFIX
+        return 0
+    fi
+    ZEV_HIDAPI_PREFIX=$ZEV_PREFIX
+    src=$(zev_win_source hidapi "$ZEV_HIDAPI_VERSION" "$ZEV_WORK")
+    mkdir -p "$ZEV_PREFIX/bin" "$ZEV_PREFIX/lib" "$ZEV_PREFIX/include/hidapi"
+    $ZEV_WIN_HOST-gcc-posix "${cflags[@]}" -I"$src/hidapi" -I"$src/windows" "$src/windows/hid.c" \
+        -o "$ZEV_PREFIX/bin/hidapi.dll" -Wl,--out-implib,"$ZEV_PREFIX/lib/libhidapi.dll.a"
+    cp "$src/hidapi/hidapi.h" "$src/windows/hidapi_winapi.h" "$ZEV_PREFIX/include/hidapi/"
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
+}
