@@ -1,5 +1,8 @@
 #include "app/frame.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "calllog/journal.h"
@@ -12,6 +15,8 @@ namespace {
 
 // About 30 display updates a second, however fast rows arrive.
 constexpr int ANZEIGE_MS = 33;
+// The row label column's width as long as the row numbers fit in it.
+constexpr int ZEILENKOPF_BREITE = 30;
 
 } // namespace
 
@@ -112,7 +117,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid = new wxGrid(this, ID_GRID, wxPoint(3, 3), wxSize(775, 549), wxWANTS_CHARS);
     WxLogGrid->SetDefaultColSize(150);
     WxLogGrid->SetDefaultRowSize(20);
-    WxLogGrid->SetRowLabelSize(30);
+    WxLogGrid->SetRowLabelSize(ZEILENKOPF_BREITE);
     WxLogGrid->SetColLabelSize(20);
     LogTable* table = new LogTable();
     table->AppendRows(1);
@@ -158,9 +163,29 @@ int ZEV_DataLoggerFrm::zeile_anhaengen()
 
 void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
 {
+    zeilenkoepfe_anpassen();
     WxLogGrid->EndBatch();
     if (anzeige_zeile_ >= 0) {
         WxLogGrid->MakeCellVisible(anzeige_zeile_, 0);
         anzeige_zeile_ = -1;
     }
+}
+
+void ZEV_DataLoggerFrm::zeilenkoepfe_anpassen()
+{
+    // Rows are numbered from 1: the last number has the most digits.
+    const size_t stellen = std::to_string(WxLogGrid->GetNumberRows()).size();
+    if (stellen == kopf_stellen_)
+        return;
+    kopf_stellen_ = stellen;
+    const wxFont font = WxLogGrid->GetLabelFont();
+    int breite = 0;
+    for (char ziffer = '0'; ziffer <= '9'; ++ziffer) {
+        int w = 0, h = 0;
+        WxLogGrid->GetTextExtent(wxString(stellen, ziffer), &w, &h, nullptr, nullptr, &font);
+        breite = std::max(breite, w);
+    }
+    // The label's border takes two pixels on either side; the box of a
+    // digit ends in blank space, of which the last pixel may be cut.
+    WxLogGrid->SetRowLabelSize(std::max(ZEILENKOPF_BREITE, breite + 3));
 }

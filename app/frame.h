@@ -24,8 +24,9 @@ public:
 
     wxMenuBar* WxMenuBar = nullptr;
     wxTimer* WxTimerConnect = nullptr;
-    // Shows the rows appended since its start and scrolls to the newest call
-    // row: the screen follows the rows at most ~30 times a second.
+    // Shows the rows appended since its start, scrolls to the newest call row
+    // and fits the row labels: the screen follows the rows at most ~30 times a
+    // second.
     wxTimer* WxTimerAnzeige = nullptr;
     wxFileDialog* WxLogSaveDialog = nullptr;
     wxMessageDialog* WxSavePromptDialog = nullptr;
@@ -76,6 +77,9 @@ private:
     int zeile_anhaengen();
     // Appends the call row of the telegram in strBuff.
     void ruf_protokollieren();
+    // Widens the row label column just enough when the last row's number no
+    // longer fits its 30 pixels; costs nothing while the digits stay the same.
+    void zeilenkoepfe_anpassen();
     // Merges a directory or pager file; tells the user when the table is full.
     bool verzeichnis_laden(const Pfad& path);
     // Writes the directory and clears dataChange; a failure is told to the user.
@@ -90,6 +94,8 @@ private:
 
     // The call row the next display update scrolls to, or -1.
     int anzeige_zeile_ = -1;
+    // Digits of the row count the row labels were last fitted to.
+    size_t kopf_stellen_ = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -78,6 +78,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     }
     table->rows_appended(k);
     WxLogGrid->EndBatch();
+    zeilenkoepfe_anpassen();
     WxLogGrid->ForceRefresh();
     if (voll)
         zu_gross_melden();

@@ -31,8 +31,11 @@ wxThread::ExitCode MyThread::Entry()
         }
         // Only the bytes this read returned count, up to a zero byte among
         // them: a short report must not pick up what a longer one left behind.
-        const void* null = n > 0 ? std::memchr(rxBuff, 0, size_t(n)) : nullptr;
-        const size_t laenge = null ? size_t(static_cast<const unsigned char*>(null) - rxBuff) : size_t(n);
+        size_t laenge = 0;
+        if (n > 0) {
+            const void* null = std::memchr(rxBuff, 0, size_t(n));
+            laenge = null ? size_t(static_cast<const unsigned char*>(null) - rxBuff) : size_t(n);
+        }
         bool melden;
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -20,8 +20,8 @@ public:
     void anhalten() { stop_ = true; }
 
     // The texts read since the last call, oldest first, each as if followed
-    // by a zero byte. `verloren` is set when
-    // a read failed after them: the reader has then ended.
+    // by a zero byte. `verloren` is set when a read failed after them: the
+    // reader has then ended.
     std::vector<std::string> berichte_nehmen(bool& verloren);
 
 protected:

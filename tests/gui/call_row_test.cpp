@@ -77,7 +77,7 @@ TEST_F(CallRowTest, BurstsOfReportsBecomeRowsInOrder)
         std::snprintf(adresse, sizeof adresse, "%8d1", i);
         ASSERT_EQ(zelle(1 + i, 2), adresse) << "row " << 1 + i;
     }
-    EXPECT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(anzahl, 0, false); }));
+    EXPECT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(anzahl, 0, true); }));
     laufen_lassen(200);
     EXPECT_EQ(zeilen(), 1 + anzahl);
 }

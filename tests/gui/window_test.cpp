@@ -1,6 +1,9 @@
 #include "tests/gui/gui_test.h"
 
+#include <algorithm>
+
 #include "app/ids.h"
+#include "calllog/log_table.h"
 
 namespace {
 
@@ -56,6 +59,63 @@ TEST_F(WindowTest, FixedWindowWithBothMenusAndReadOnlyTable)
     EXPECT_EQ(grid->GetRowLabelSize(), 30);
     EXPECT_EQ(grid->GetColLabelSize(), 20);
     EXPECT_EQ(grid->GetSelectionMode(), wxGrid::wxGridSelectCells);
+}
+
+// Whether the label column shows `zeilen` row numbers whole, and no wider than
+// its 30 pixels or, beyond them, than the widest number of as many digits.
+void erwarte_passende_zeilenkoepfe(wxGrid* grid, int zeilen)
+{
+    const wxFont font = grid->GetLabelFont();
+    const auto breite = [&](const wxString& text) {
+        int w = 0, h = 0;
+        grid->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+        return w;
+    };
+    const wxString letzte = wxString::Format("%d", zeilen);
+    int breiteste = 0;
+    for (char ziffer = '0'; ziffer <= '9'; ++ziffer)
+        breiteste = std::max(breiteste, breite(wxString(letzte.length(), ziffer)));
+    // The label's border takes two pixels on either side, and the last pixel
+    // of a digit's box is blank.
+    EXPECT_GE(grid->GetRowLabelSize(), breite(letzte) + 3) << zeilen << " rows";
+    EXPECT_EQ(grid->GetRowLabelSize(), std::max(30, breiteste + 3)) << zeilen << " rows";
+}
+
+TEST_F(WindowTest, RowLabelsWidenWhenTheNumbersNoLongerFit)
+{
+    hidsim::plug();
+    starten();
+    wxGrid* grid = frame_->WxLogGrid;
+    // The numbers up to 999 fit the 30 pixels the column starts with.
+    const wxFont font = grid->GetLabelFont();
+    int w = 0, h = 0;
+    grid->GetTextExtent("999", &w, &h, nullptr, nullptr, &font);
+    ASSERT_LE(w + 3, 30);
+
+    // Rows appended while reading: the telegram's row makes it `zeilen` rows.
+    LogTable* table = frame_->log_table();
+    for (int anzahl : {999, 1000, 1000000}) {
+        const size_t dazu = size_t(anzahl - 1 - zeilen());
+        table->rows().append(dazu);
+        table->rows_appended(dazu);
+        senden("RX;050;001;064;226;001;000;001");
+        ASSERT_EQ(zeilen(), anzahl);
+        // The labels are fitted with the update that shows the new row.
+        ASSERT_TRUE(warte_bis([&] { return grid->IsVisible(anzahl - 1, 0, true); }));
+        erwarte_passende_zeilenkoepfe(grid, anzahl);
+    }
+}
+
+TEST_F(WindowTest, RowLabelsFitALoadedLog)
+{
+    starten();
+    std::string log;
+    for (int i = 0; i < 1200; ++i)
+        log += "\"a\",\"b\",\"c\",\"d\"\r";
+    schreiben("gross.csv", log);
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("gross.csv")));
+    ASSERT_EQ(zeilen(), 1201);
+    erwarte_passende_zeilenkoepfe(frame_->WxLogGrid, 1201);
 }
 
 TEST_F(WindowTest, DialogsAreMadeOnceWithTheirTitles)
