@@ -1,6 +1,7 @@
 #include "app/frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "app/dialog_pfad.h"
@@ -13,8 +14,9 @@
 
 namespace {
 
-// About 30 display updates a second, however fast rows arrive.
-constexpr int ANZEIGE_MS = 33;
+// At most ten display updates a second, however fast rows arrive: every
+// update repaints the whole visible table.
+constexpr std::chrono::milliseconds ANZEIGE_ABSTAND{100};
 // The row label column's width as long as the row numbers fit in it.
 constexpr int ZEILENKOPF_BREITE = 30;
 
@@ -153,9 +155,13 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 int ZEV_DataLoggerFrm::zeile_anhaengen()
 {
     // The grid holds back its repaints until the display timer ends the batch.
+    // A row after a quiet spell shows at once (with the rest of its hand-over);
+    // in a stream the screen follows one interval after the last update.
     if (!WxTimerAnzeige->IsRunning()) {
         WxLogGrid->BeginBatch();
-        WxTimerAnzeige->StartOnce(ANZEIGE_MS);
+        const auto warten = std::chrono::duration_cast<std::chrono::milliseconds>(
+            letzte_anzeige_ + ANZEIGE_ABSTAND - std::chrono::steady_clock::now());
+        WxTimerAnzeige->StartOnce(int(std::clamp(warten, std::chrono::milliseconds(1), ANZEIGE_ABSTAND).count()));
     }
     WxLogGrid->AppendRows(1);
     return WxLogGrid->GetNumberRows() - 1;
@@ -163,6 +169,7 @@ int ZEV_DataLoggerFrm::zeile_anhaengen()
 
 void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
 {
+    letzte_anzeige_ = std::chrono::steady_clock::now();
     zeilenkoepfe_anpassen();
     WxLogGrid->EndBatch();
     if (anzeige_zeile_ >= 0) {

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     wxMenuBar* WxMenuBar = nullptr;
     wxTimer* WxTimerConnect = nullptr;
     // Shows the rows appended since its start, scrolls to the newest call row
-    // and fits the row labels: the screen follows the rows at most ~30 times a
+    // and fits the row labels: the screen follows the rows at most ten times a
     // second.
     wxTimer* WxTimerAnzeige = nullptr;
     wxFileDialog* WxLogSaveDialog = nullptr;
@@ -92,6 +93,8 @@ private:
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
 
+    // When the display last followed the rows.
+    std::chrono::steady_clock::time_point letzte_anzeige_;
     // The call row the next display update scrolls to, or -1.
     int anzeige_zeile_ = -1;
     // Digits of the row count the row labels were last fitted to.
