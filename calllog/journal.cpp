@@ -18,6 +18,9 @@ const char ENDE[] = ".csv";
 
 // Rows that arrive while one batch is written go out together, this much later at most.
 constexpr std::chrono::milliseconds SAMMELZEIT(200);
+// Written rows reach the disk itself this much later at most, so that a power
+// cut takes no more than the last second either.
+constexpr std::chrono::seconds SICHERN_ABSTAND(1);
 
 bool ziffern(const std::string& s, size_t von, size_t n)
 {
@@ -122,8 +125,16 @@ void Journal::schreiber()
     }
     std::vector<LogRecord> zeilen;
     std::unique_lock<std::mutex> lock(mutex_);
+    const auto arbeit = [&] { return ende_ || !warteschlange_.empty(); };
     for (;;) {
-        wecker_.wait(lock, [&] { return ende_ || !warteschlange_.empty(); });
+        if (!ungesichert_) {
+            wecker_.wait(lock, arbeit);
+        } else if (!wecker_.wait_for(lock, SICHERN_ABSTAND, arbeit)) {
+            lock.unlock();
+            sichern();
+            lock.lock();
+            continue;
+        }
         zeilen.swap(warteschlange_);
         const bool letzte = ende_;
         lock.unlock();
@@ -135,6 +146,7 @@ void Journal::schreiber()
         wecker_.wait_for(lock, SAMMELZEIT, [&] { return ende_; });
     }
     lock.unlock();
+    sichern();
     if (datei_) {
         const bool ok = std::fclose(datei_) == 0;
         datei_ = nullptr;
@@ -205,7 +217,23 @@ void Journal::schreiben(const std::vector<LogRecord>& zeilen)
     }
     // Handed to the system now: a killed program loses nothing written here.
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), datei_) != bytes_.size()
-        || std::fflush(datei_) != 0)
+        || std::fflush(datei_) != 0) {
+        aufgeben(pfad_, errno);
+        return;
+    }
+    ungesichert_ = true;
+    if (std::chrono::steady_clock::now() - gesichert_ >= SICHERN_ABSTAND)
+        sichern();
+}
+
+void Journal::sichern()
+{
+    const bool offen = ungesichert_ && datei_;
+    ungesichert_ = false;
+    if (!offen)
+        return;
+    gesichert_ = std::chrono::steady_clock::now();
+    if (!datei_auf_platte(datei_))
         aufgeben(pfad_, errno);
 }
 

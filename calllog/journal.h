@@ -1,8 +1,9 @@
 #pragma once
 // The journal: every live row of the log, appended to a file of its own while
 // the program runs, so that a crash or a close without saving loses nothing.
-// Rows go into a queue; a writer thread appends them, so the live path never
-// waits for the disk.
+// Rows go into a queue; a writer thread appends them and syncs the file to the
+// disk within a second, so the live path never waits for the disk.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +61,7 @@ private:
     void aufraeumen();
     bool oeffnen();
     void schreiben(const std::vector<LogRecord>& zeilen);
+    void sichern();
     // Says once on stderr why, and drops every row of this run from here on.
     void aufgeben(const Pfad& pfad, int fehler);
 
@@ -75,6 +77,9 @@ private:
     Pfad pfad_;
     std::FILE* datei_ = nullptr;
     bool aufgegeben_ = false;
+    // Written rows not yet on the disk itself, and when they last were.
+    bool ungesichert_ = false;
+    std::chrono::steady_clock::time_point gesichert_;
     std::string bytes_;
 
     std::thread thread_;

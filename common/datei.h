@@ -32,6 +32,10 @@ uint64_t speicher_verfuegbar();
 // exists or cannot be created, so two runs never share one file.
 std::FILE* datei_neu_oeffnen(const Pfad& pfad);
 
+// Hands what was written to `f` to the disk itself, so that a power cut
+// cannot take it; false (errno set) when that failed.
+bool datei_auf_platte(std::FILE* f);
+
 // The user's folder for the program's own data: $XDG_DATA_HOME/zev-datalogger
 // (default ~/.local/share/zev-datalogger) on Linux, %LOCALAPPDATA%\ZEV
 // DataLogger on Windows. Empty when the system names no such place.

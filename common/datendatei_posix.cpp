@@ -19,6 +19,12 @@ std::FILE* datei_neu_oeffnen(const Pfad& pfad)
     return f;
 }
 
+bool datei_auf_platte(std::FILE* f)
+{
+    // A file system that cannot sync (EINVAL) still has the bytes.
+    return std::fflush(f) == 0 && (fdatasync(fileno(f)) == 0 || errno == EINVAL);
+}
+
 Pfad daten_ordner()
 {
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.

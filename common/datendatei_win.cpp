@@ -22,6 +22,11 @@ std::FILE* datei_neu_oeffnen(const Pfad& pfad)
     return f;
 }
 
+bool datei_auf_platte(std::FILE* f)
+{
+    return std::fflush(f) == 0 && _commit(_fileno(f)) == 0;
+}
+
 Pfad daten_ordner()
 {
     const wchar_t* lokal = _wgetenv(L"LOCALAPPDATA");
