@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite headless: the
 # fuzzers for a short while, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the suite in the normal build, then the
+# UndefinedBehaviorSanitizer, the suite under ThreadSanitizer, then the suite
+# in the normal build, then the
 # Windows program cross-built and tested under wine (ZEV_SKIP_WINDOWS=1 skips
 # that for a quick local run; CI never sets it).
 set -euo pipefail
@@ -40,6 +41,14 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== build with ThreadSanitizer"
+# The reader, the journal's writer and the window share state: a race in our
+# code fails the run; tests/tsan.supp names what lies in the toolkit's libraries.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 
 echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_PACKAGE_TEST=ON >/dev/null

@@ -59,6 +59,7 @@ public:
     void speichern_unter();
 
     // Ends the program without the question: closes the link, then the window.
+    // Runs once; later calls do nothing.
     void beenden();
 
     bool empfaenger_oeffnen();
@@ -87,6 +88,8 @@ private:
     void verzeichnis_speichern(const Pfad& path);
     // The one message for a file that could not be written.
     void schreibfehler();
+    // Whether a save may replace `path`; tells the user when not.
+    bool speichern_erlaubt(const Pfad& path);
     // Copies a live row, once appended and filled, into this run's journal.
     void journal_zeile(int row);
 
@@ -97,6 +100,8 @@ private:
     std::chrono::steady_clock::time_point letzte_anzeige_;
     // The call row the next display update scrolls to, or -1.
     int anzeige_zeile_ = -1;
+    // The close path has run.
+    bool beendet_ = false;
     // Digits of the row count the row labels were last fitted to.
     size_t kopf_stellen_ = 0;
 

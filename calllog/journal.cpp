@@ -4,8 +4,11 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -65,24 +68,72 @@ std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateie
                                      return d.name == aktuell || !ist_journal_name(d.name);
                                  }),
                   dateien.end());
+    // A clock set back makes times in the future: such a journal is new.
+    for (JournalDatei& d : dateien)
+        d.alter = std::max<int64_t>(d.alter, 0);
     // Newest first; of two written in the same second the later start (name) is newer.
     std::sort(dateien.begin(), dateien.end(), [](const JournalDatei& x, const JournalDatei& y) {
         return x.alter != y.alter ? x.alter < y.alter : x.name > y.name;
     });
     std::vector<std::string> weg;
     uint64_t summe = 0;
-    for (const JournalDatei& d : dateien) {
+    for (size_t i = 0; i < dateien.size(); ++i) {
+        const JournalDatei& d = dateien[i];
         summe += d.groesse;
-        if (d.alter > JOURNAL_MAX_SEKUNDEN || summe > JOURNAL_MAX_BYTES)
+        const bool behalten = d.offen || i < JOURNAL_BEHALTEN_ANZAHL || d.alter < JOURNAL_BEHALTEN_SEKUNDEN;
+        if (!behalten && (d.alter > JOURNAL_MAX_SEKUNDEN || summe > JOURNAL_MAX_BYTES))
             weg.push_back(d.name);
     }
     return weg;
 }
 
+struct Journal::Werk {
+    Werk(Pfad o, std::string n) : ordner(std::move(o)), name(std::move(n)) {}
+
+    void schreiber();
+    void aufraeumen();
+    bool oeffnen();
+    void schreiben(const std::vector<LogRecord>& zeilen);
+    void sichern();
+    // Drops every row of this run from here on and closes the file.
+    void aufgeben(const Pfad& pfad, int fehler);
+    // Says once on stderr that this run is not journalled, and why.
+    void melden(const Pfad& pfad, const std::string& grund);
+
+    const Pfad ordner;
+    const std::string name;
+
+    mutable std::mutex mutex;
+    std::condition_variable wecker;
+    std::vector<LogRecord> warteschlange;
+    // When the oldest row in the queue came.
+    std::chrono::steady_clock::time_point wartet_seit;
+    bool ende = false;
+    // Rows were dropped because the disk does not keep up.
+    bool uebergelaufen = false;
+    bool gemeldet = false;
+    // The file while it is open, for ist_datei().
+    Pfad offen;
+    // The writer has closed the file and ends.
+    bool fertig = false;
+    std::condition_variable fertig_wecker;
+
+    // The writer's alone.
+    Pfad pfad;
+    std::FILE* datei = nullptr;
+    bool aufgegeben = false;
+    // Bytes of whole rows in the file: a failed write is cut back to this.
+    uint64_t laenge = 0;
+    // Written rows not yet on the disk itself, and when they last were.
+    bool ungesichert = false;
+    std::chrono::steady_clock::time_point gesichert;
+    std::string bytes;
+};
+
 Journal::Journal(Pfad ordner, std::string name)
-    : ordner_(std::move(ordner)), name_(std::move(name))
+    : werk_(std::make_shared<Werk>(std::move(ordner), std::move(name)))
 {
-    thread_ = std::thread([this] { schreiber(); });
+    thread_ = std::thread([werk = werk_] { werk->schreiber(); });
 }
 
 Journal::~Journal()
@@ -92,31 +143,68 @@ Journal::~Journal()
 
 void Journal::eintragen(LogRecord&& zeile)
 {
-    bool wecken;
+    Werk& w = *werk_;
+    bool wecken = false, ueberlauf = false;
+    Pfad wo;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (ende_)
+        std::lock_guard<std::mutex> lock(w.mutex);
+        if (w.ende || w.uebergelaufen)
             return;
-        // The writer waits only while the queue is empty.
-        wecken = warteschlange_.empty();
-        warteschlange_.push_back(std::move(zeile));
+        const auto jetzt = std::chrono::steady_clock::now();
+        if (!w.warteschlange.empty() && jetzt - w.wartet_seit > JOURNAL_MAX_STAU) {
+            w.uebergelaufen = ueberlauf = true;
+            std::vector<LogRecord>().swap(w.warteschlange);
+            wo = w.offen.empty() ? w.ordner / w.name : w.offen;
+        } else {
+            // The writer waits only while the queue is empty.
+            wecken = w.warteschlange.empty();
+            if (wecken)
+                w.wartet_seit = jetzt;
+            w.warteschlange.push_back(std::move(zeile));
+        }
     }
+    if (ueberlauf)
+        w.melden(wo, "the disk does not keep up");
     if (wecken)
-        wecker_.notify_one();
+        w.wecker.notify_one();
 }
 
-void Journal::beenden()
+bool Journal::beenden(std::chrono::milliseconds grenze)
 {
+    if (!thread_.joinable())
+        return true;
+    Werk& w = *werk_;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ende_ = true;
+        std::unique_lock<std::mutex> lock(w.mutex);
+        w.ende = true;
+        w.wecker.notify_one();
+        const auto fertig = [&] { return w.fertig; };
+        if (grenze == std::chrono::milliseconds::max())
+            w.fertig_wecker.wait(lock, fertig);
+        else if (!w.fertig_wecker.wait_for(lock, grenze, fertig)) {
+            lock.unlock();
+            thread_.detach();
+            std::fprintf(stderr, "zev-datalogger: the journal in %s may be incomplete: its disk does not answer\n",
+                         w.ordner.u8string().c_str());
+            return false;
+        }
     }
-    wecker_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.join();
+    return true;
 }
 
-void Journal::schreiber()
+bool Journal::ist_datei(const Pfad& pfad) const
+{
+    Pfad offen;
+    {
+        std::lock_guard<std::mutex> lock(werk_->mutex);
+        offen = werk_->offen;
+    }
+    std::error_code ec;
+    return !offen.empty() && std::filesystem::equivalent(pfad, offen, ec) && !ec;
+}
+
+void Journal::Werk::schreiber()
 {
     // Removing old journals may fail; this run's journal does not depend on it.
     try {
@@ -124,44 +212,54 @@ void Journal::schreiber()
     } catch (const std::exception&) {
     }
     std::vector<LogRecord> zeilen;
-    std::unique_lock<std::mutex> lock(mutex_);
-    const auto arbeit = [&] { return ende_ || !warteschlange_.empty(); };
+    std::unique_lock<std::mutex> lock(mutex);
+    const auto arbeit = [&] { return ende || !warteschlange.empty(); };
     for (;;) {
-        if (!ungesichert_) {
-            wecker_.wait(lock, arbeit);
-        } else if (!wecker_.wait_for(lock, SICHERN_ABSTAND, arbeit)) {
+        if (!ungesichert) {
+            wecker.wait(lock, arbeit);
+        } else if (!wecker.wait_for(lock, SICHERN_ABSTAND, arbeit)) {
             lock.unlock();
             sichern();
             lock.lock();
             continue;
         }
-        zeilen.swap(warteschlange_);
-        const bool letzte = ende_;
+        zeilen.swap(warteschlange);
+        const bool letzte = ende, ueber = uebergelaufen;
         lock.unlock();
+        if (ueber && !aufgegeben) {
+            aufgegeben = true;
+            if (datei)
+                std::fclose(datei);
+            datei = nullptr;
+        }
         schreiben(zeilen);
         zeilen.clear();
         lock.lock();
         if (letzte)
             break;
-        wecker_.wait_for(lock, SAMMELZEIT, [&] { return ende_; });
+        wecker.wait_for(lock, SAMMELZEIT, [&] { return ende; });
     }
     lock.unlock();
     sichern();
-    if (datei_) {
-        const bool ok = std::fclose(datei_) == 0;
-        datei_ = nullptr;
+    if (datei) {
+        const bool ok = std::fclose(datei) == 0;
+        datei = nullptr;
         if (!ok)
-            aufgeben(pfad_, errno);
+            aufgeben(pfad, errno);
     }
+    lock.lock();
+    offen.clear();
+    fertig = true;
+    fertig_wecker.notify_all();
 }
 
-void Journal::aufraeumen()
+void Journal::Werk::aufraeumen()
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<JournalDatei> dateien;
     const auto jetzt = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(ordner_, ec), ende; !ec && it != ende; it.increment(ec)) {
+    for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
         const std::string name = it->path().filename().u8string();
         std::error_code fehler;
         if (!ist_journal_name(name) || !it->is_regular_file(fehler))
@@ -171,80 +269,106 @@ void Journal::aufraeumen()
         if (fehler)
             continue;
         const auto alter = std::chrono::duration_cast<std::chrono::seconds>(jetzt - geschrieben);
-        dateien.push_back({name, int64_t(alter.count()), groesse});
+        dateien.push_back({name, int64_t(alter.count()), groesse, datei_gesperrt(it->path())});
     }
-    for (const std::string& name : journale_zum_entfernen(std::move(dateien), name_))
-        fs::remove(ordner_ / fs::u8path(name), ec);
+    for (const std::string& weg : journale_zum_entfernen(std::move(dateien), name))
+        fs::remove(ordner / fs::u8path(weg), ec);
 }
 
-bool Journal::oeffnen()
+bool Journal::Werk::oeffnen()
 {
     std::error_code ec;
-    std::filesystem::create_directories(ordner_, ec);
+    std::filesystem::create_directories(ordner, ec);
     if (ec) {
-        aufgeben(ordner_, ec.value());
+        aufgeben(ordner, ec.value());
         return false;
     }
     // A name another run already took gets a number, so no file is written by two.
-    const std::string stamm = name_.substr(0, name_.size() - (sizeof ENDE - 1));
+    const std::string stamm = name.substr(0, name.size() - (sizeof ENDE - 1));
     for (int n = 1; n <= 99; ++n) {
-        pfad_ = ordner_ / (n == 1 ? name_ : stamm + "_" + std::to_string(n) + ENDE);
-        datei_ = datei_neu_oeffnen(pfad_);
-        if (datei_)
-            return true;
+        pfad = ordner / (n == 1 ? name : stamm + "_" + std::to_string(n) + ENDE);
+        datei = datei_neu_oeffnen(pfad);
+        if (datei)
+            break;
         if (errno != EEXIST || n == 99) {
-            aufgeben(pfad_, errno);
+            aufgeben(pfad, errno);
             return false;
         }
     }
-    return false;
+    // Other instances' retention leaves a locked journal alone.
+    if (!datei_sperren(datei)) {
+        aufgeben(pfad, errno);
+        return false;
+    }
+    // Every batch goes to the system in one piece: nothing of it waits in a
+    // buffer that a failed write would leave behind.
+    std::setvbuf(datei, nullptr, _IONBF, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    offen = pfad;
+    return true;
 }
 
-void Journal::schreiben(const std::vector<LogRecord>& zeilen)
+void Journal::Werk::schreiben(const std::vector<LogRecord>& zeilen)
 {
-    if (aufgegeben_ || zeilen.empty() || (!datei_ && !oeffnen()))
+    if (aufgegeben || zeilen.empty() || (!datei && !oeffnen()))
         return;
     // The bytes a save of these rows writes.
-    bytes_.clear();
+    bytes.clear();
     try {
         for (const LogRecord& zeile : zeilen)
-            textmodus_schreiben(log_record_text(zeile), bytes_);
+            textmodus_schreiben(log_record_text(zeile), bytes);
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
-        bytes_ = std::string();
-        aufgeben(pfad_, ENOMEM);
+        bytes = std::string();
+        aufgeben(pfad, ENOMEM);
         return;
     }
     // Handed to the system now: a killed program loses nothing written here.
-    if (std::fwrite(bytes_.data(), 1, bytes_.size(), datei_) != bytes_.size()
-        || std::fflush(datei_) != 0) {
-        aufgeben(pfad_, errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), datei) != bytes.size()) {
+        const int fehler = errno;
+        // A full disk took part of a row: the file ends with the last whole one.
+        datei_kuerzen(datei, laenge);
+        aufgeben(pfad, fehler);
         return;
     }
-    ungesichert_ = true;
-    if (std::chrono::steady_clock::now() - gesichert_ >= SICHERN_ABSTAND)
+    laenge += bytes.size();
+    ungesichert = true;
+    if (std::chrono::steady_clock::now() - gesichert >= SICHERN_ABSTAND)
         sichern();
 }
 
-void Journal::sichern()
+void Journal::Werk::sichern()
 {
-    const bool offen = ungesichert_ && datei_;
-    ungesichert_ = false;
-    if (!offen)
+    const bool offen_und_neu = ungesichert && datei;
+    ungesichert = false;
+    if (!offen_und_neu)
         return;
-    gesichert_ = std::chrono::steady_clock::now();
-    if (!datei_auf_platte(datei_))
-        aufgeben(pfad_, errno);
+    gesichert = std::chrono::steady_clock::now();
+    if (!datei_auf_platte(datei))
+        aufgeben(pfad, errno);
 }
 
-void Journal::aufgeben(const Pfad& pfad, int fehler)
+void Journal::Werk::aufgeben(const Pfad& wo, int fehler)
 {
+    melden(wo, std::generic_category().message(fehler));
+    aufgegeben = true;
+    if (datei)
+        std::fclose(datei);
+    datei = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    offen.clear();
+}
+
+void Journal::Werk::melden(const Pfad& wo, const std::string& grund)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (gemeldet)
+            return;
+        gemeldet = true;
+    }
     std::fprintf(stderr, "zev-datalogger: cannot write the journal %s: %s; this run is not journalled\n",
-                 pfad.u8string().c_str(), std::generic_category().message(fehler).c_str());
-    aufgegeben_ = true;
-    if (datei_)
-        std::fclose(datei_);
-    datei_ = nullptr;
+                 wo.u8string().c_str(), grund.c_str());
 }
 
 std::unique_ptr<Journal> journal_starten()

@@ -4,12 +4,9 @@
 // Rows go into a queue; a writer thread appends them and syncs the file to the
 // disk within a second, so the live path never waits for the disk.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +17,13 @@
 // At start, journals older than this go, then the oldest beyond this total.
 constexpr int64_t JOURNAL_MAX_SEKUNDEN = 30 * 24 * 3600;
 constexpr uint64_t JOURNAL_MAX_BYTES = 200'000'000;
+// Kept whatever their age and size: the newest this many, and every one
+// written this recently (a crashed run's journal is needed at the next start).
+constexpr size_t JOURNAL_BEHALTEN_ANZAHL = 5;
+constexpr int64_t JOURNAL_BEHALTEN_SEKUNDEN = 7 * 24 * 3600;
+// Rows waiting this long for a disk that stalls end the journal of this run;
+// the rows are in the table and need not be held twice.
+constexpr std::chrono::seconds JOURNAL_MAX_STAU{3};
 
 // "ZEV_journal_2026_12_15_140709.csv" for a run started at that local time.
 std::string journal_name(const std::tm& start);
@@ -30,22 +34,26 @@ bool ist_journal_name(const std::string& name);
 
 struct JournalDatei {
     std::string name;
-    int64_t alter;    // seconds since it was last written
+    int64_t alter;    // seconds since it was last written; negative when in the future
     uint64_t groesse; // bytes
+    bool offen;       // another running instance writes it
 };
 
-// The files to remove: journals older than JOURNAL_MAX_SEKUNDEN, then the
-// oldest ones while all together hold more than JOURNAL_MAX_BYTES. Never
-// `aktuell`, never a name that is not a journal's.
+// The files to remove, counted newest first (a time in the future counts as
+// now): those older than JOURNAL_MAX_SEKUNDEN, and those beyond
+// JOURNAL_MAX_BYTES in all. Never `aktuell`, a name that is not a journal's,
+// an open one, the newest JOURNAL_BEHALTEN_ANZAHL, or one written within
+// JOURNAL_BEHALTEN_SEKUNDEN.
 std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateien,
                                                 const std::string& aktuell);
 
 class Journal {
 public:
     // Starts the writer, which first removes old journals from `ordner`. The
-    // folder and the file `name` are made with the first row.
+    // folder and the file `name` are made with the first row; the file stays
+    // locked against other instances' retention while this one runs.
     Journal(Pfad ordner, std::string name);
-    // Ends as beenden() does.
+    // Ends as beenden() does, waiting for as long as the disk takes.
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
@@ -53,35 +61,20 @@ public:
     // Queues one row (its cells as the log table holds them); never waits for the disk.
     void eintragen(LogRecord&& zeile);
     // Writes every queued row, closes the file and ends the writer; rows
-    // queued afterwards are dropped.
-    void beenden();
+    // queued afterwards are dropped. Waits at most `grenze` for a disk that
+    // stalls: then the writer is left to finish on its own, stderr says that
+    // the journal may be incomplete, and the answer is false.
+    bool beenden(std::chrono::milliseconds grenze = std::chrono::milliseconds::max());
+    // Whether `pfad` is the file this journal writes: replacing it would cut
+    // the journal off from its file.
+    bool ist_datei(const Pfad& pfad) const;
+
+    struct Werk;
 
 private:
-    void schreiber();
-    void aufraeumen();
-    bool oeffnen();
-    void schreiben(const std::vector<LogRecord>& zeilen);
-    void sichern();
-    // Says once on stderr why, and drops every row of this run from here on.
-    void aufgeben(const Pfad& pfad, int fehler);
-
-    const Pfad ordner_;
-    const std::string name_;
-
-    std::mutex mutex_;
-    std::condition_variable wecker_;
-    std::vector<LogRecord> warteschlange_;
-    bool ende_ = false;
-
-    // The writer's alone.
-    Pfad pfad_;
-    std::FILE* datei_ = nullptr;
-    bool aufgegeben_ = false;
-    // Written rows not yet on the disk itself, and when they last were.
-    bool ungesichert_ = false;
-    std::chrono::steady_clock::time_point gesichert_;
-    std::string bytes_;
-
+    // The writer's state, shared with its thread so that a thread left to a
+    // stalled disk never outlives it.
+    std::shared_ptr<Werk> werk_;
     std::thread thread_;
 };
 

@@ -19,7 +19,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
     const size_t n = size_t(WxLogGrid->GetNumberRows());
     WxLogSaveDialog->SetFilename(wxString::FromUTF8(log_default_name(local)));
     const Pfad path = datei_waehlen(WxLogSaveDialog);
-    if (path.empty())
+    if (path.empty() || !speichern_erlaubt(path))
         return;
 
     const LogRows& rows = log_table()->rows();

@@ -32,6 +32,17 @@ uint64_t speicher_verfuegbar();
 // exists or cannot be created, so two runs never share one file.
 std::FILE* datei_neu_oeffnen(const Pfad& pfad);
 
+// Holds an exclusive lock on the open file `f` until it is closed or the
+// process ends (also by a crash); false when another process holds it. The
+// lock keeps no one from reading the file.
+bool datei_sperren(std::FILE* f);
+
+// Whether another running process holds the lock of datei_sperren on the file.
+bool datei_gesperrt(const Pfad& pfad);
+
+// Cuts the file `f` back to its first `laenge` bytes; false (errno set) on failure.
+bool datei_kuerzen(std::FILE* f, uint64_t laenge);
+
 // Hands what was written to `f` to the disk itself, so that a power cut
 // cannot take it; false (errno set) when that failed.
 bool datei_auf_platte(std::FILE* f);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 std::FILE* datei_neu_oeffnen(const Pfad& pfad)
@@ -17,6 +18,28 @@ std::FILE* datei_neu_oeffnen(const Pfad& pfad)
         errno = fehler;
     }
     return f;
+}
+
+bool datei_sperren(std::FILE* f)
+{
+    // flock, not fcntl locks: those of a process are lost when any of its
+    // descriptors of the file closes, and they are not exclusive within it.
+    return flock(fileno(f), LOCK_EX | LOCK_NB) == 0;
+}
+
+bool datei_gesperrt(const Pfad& pfad)
+{
+    const int fd = open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool gesperrt = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return gesperrt;
+}
+
+bool datei_kuerzen(std::FILE* f, uint64_t laenge)
+{
+    return std::fflush(f) == 0 && ftruncate(fileno(f), off_t(laenge)) == 0;
 }
 
 bool datei_auf_platte(std::FILE* f)

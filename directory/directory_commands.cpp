@@ -21,6 +21,8 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
 
 void ZEV_DataLoggerFrm::verzeichnis_speichern(const Pfad& path)
 {
+    if (!speichern_erlaubt(path))
+        return;
     if (eintraege_speichern(path))
         dataChange = 0;
     else

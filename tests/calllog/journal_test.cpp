@@ -84,46 +84,64 @@ TEST(JournalRetention, WhichFilesGo)
 {
     constexpr int64_t TAG = 24 * 3600;
     constexpr uint64_t MB = 1'000'000;
-    const std::string a = "ZEV_journal_2026_01_01_000000.csv", b = "ZEV_journal_2026_01_02_000000.csv",
-                      c = "ZEV_journal_2026_01_03_000000.csv", d = "ZEV_journal_2026_01_04_000000.csv";
+    // Journals of runs on days 1 to 8 of a month.
+    std::vector<std::string> j;
+    for (int tag = 1; tag <= 8; ++tag)
+        j.push_back("ZEV_journal_2026_01_0" + std::to_string(tag) + "_000000.csv");
+    // Eight journals written `alter` days ago, the later start the newer, `mb` each.
+    const auto reihe = [&](std::vector<int64_t> alter, uint64_t mb) {
+        std::vector<JournalDatei> d;
+        for (size_t i = 0; i < alter.size(); ++i)
+            d.push_back({j[i], alter[i] * TAG, mb * MB, false});
+        return d;
+    };
     struct Fall {
         const char* was;
         std::vector<JournalDatei> dateien;
-        std::string aktuell;
         std::set<std::string> weg;
-    } const faelle[] = {
-        {"none", {}, NAME, {}},
-        {"young and small stay", {{a, 3 * TAG, MB}, {b, 0, 0}}, NAME, {}},
-        {"older than 30 days go",
-         {{a, 30 * TAG + 1, 1}, {b, 30 * TAG, 1}, {c, 400 * TAG, 1}, {d, 29 * TAG, 1}},
-         NAME,
-         {a, c}},
-        {"the oldest beyond 200 MB go",
-         {{a, 3 * TAG, 80 * MB}, {b, 2 * TAG, 80 * MB}, {c, 1 * TAG, 80 * MB}, {d, 4 * TAG, 1}},
-         NAME,
-         {a, d}},
-        {"exactly 200 MB stay", {{a, 2 * TAG, 150 * MB}, {b, 1 * TAG, 50 * MB}}, NAME, {}},
-        {"one journal beyond 200 MB goes alone", {{a, TAG, 201 * MB}}, NAME, {a}},
-        {"a small old one goes, a big young one stays",
-         {{a, 3 * TAG, 1}, {b, TAG, 199 * MB}, {c, 2 * TAG, 2 * MB}},
-         NAME,
-         {a, c}},
-        {"same age: the later start is newer", {{a, TAG, 150 * MB}, {b, TAG, 150 * MB}}, NAME, {a}},
+    };
+    std::vector<Fall> faelle = {
+        {"none", {}, {}},
+        {"young and small stay", {{j[0], 3 * TAG, MB, false}, {j[1], 0, 0, false}}, {}},
+        {"older than 30 days go, beyond the newest five",
+         reihe({400, 90, 31, 30, 29, 20, 10, 9}, 1),
+         {j[0], j[1], j[2]}},
+        {"the oldest beyond 200 MB go, beyond the newest five",
+         reihe({17, 16, 15, 14, 13, 12, 11, 10}, 40),
+         {j[0], j[1], j[2]}},
+        {"exactly 200 MB stay", reihe({17, 16, 15, 14, 13, 12, 11, 10}, 25), {}},
+        {"the newest five stay whatever their size and age",
+         reihe({500, 400, 300, 200, 100}, 1000),
+         {}},
+        {"anything written in the last seven days stays whatever its size",
+         reihe({6, 6, 5, 5, 4, 3, 2, 1}, 201),
+         {}},
+        {"a crashed run's big journal of a minute ago stays", {{j[0], 60, 201 * MB, false}}, {}},
+        {"same age: the later start is newer",
+         reihe({20, 20, 20, 20, 20, 20}, 50),
+         {j[0]}},
         {"never the current run's, and it does not count",
-         {{NAME, 100 * TAG, 500 * MB}, {a, TAG, 150 * MB}},
-         NAME,
+         {{NAME, 100 * TAG, 500 * MB, false}, {j[0], 40 * TAG, 150 * MB, false}},
          {}},
         {"names not ours are never touched and do not count",
-         {{"ZEV_log_2026_01_01", 100 * TAG, 500 * MB},
-          {"notes.txt", 100 * TAG, 1},
-          {a, TAG, 150 * MB}},
-         NAME,
+         {{"ZEV_log_2026_01_01", 100 * TAG, 500 * MB, false}, {"notes.txt", 100 * TAG, 1, false}},
          {}},
-        {"a clock set back gives a negative age", {{a, -5 * TAG, 1}}, NAME, {}},
     };
+    // A journal another instance writes stays, however old and big; it counts.
+    std::vector<JournalDatei> offen = reihe({400, 20, 19, 18, 17, 16, 15, 14}, 1);
+    offen[0].offen = true;
+    offen[0].groesse = 300 * MB;
+    faelle.push_back({"another instance's journal stays, however old and big", offen, {}});
+    faelle.push_back({"the live journal of another instance stays when others' clocks ran ahead",
+                      {{j[0], -400 * TAG, 190 * MB, false}, {j[1], -300 * TAG, 5 * MB, false},
+                       {j[2], 0, 7 * MB, true}},
+                      {}});
+    // Journals from the future (a clock set back) are new, so the old ones go first.
+    std::vector<JournalDatei> zukunft = reihe({-400, -300, -200, -100, -50, 40, 50, 60}, 1);
+    faelle.push_back({"times in the future count as now", zukunft, {j[5], j[6], j[7]}});
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
-        const std::vector<std::string> weg = journale_zum_entfernen(f.dateien, f.aktuell);
+        const std::vector<std::string> weg = journale_zum_entfernen(f.dateien, NAME);
         EXPECT_EQ(std::set<std::string>(weg.begin(), weg.end()), f.weg);
         EXPECT_EQ(weg.size(), f.weg.size()) << "a name more than once";
     }
@@ -241,11 +259,19 @@ TEST(Journal, OldJournalsGoAtStart)
     TempOrdner ordner;
     const auto jetzt = fs::file_time_type::clock::now();
     const auto alt = jetzt - std::chrono::hours(24 * 40);
-    const std::string alter = "ZEV_journal_2026_01_01_000000.csv", neuer = "ZEV_journal_2026_12_01_000000.csv",
-                      fremd = "ZEV_log_2026_01_01", fremd_csv = "ZEV_journal_old.csv";
-    for (const std::string& name : {alter, neuer, fremd, fremd_csv}) {
+    const std::string alter = "ZEV_journal_2026_01_01_000000.csv", fremd = "ZEV_log_2026_01_01",
+                      fremd_csv = "ZEV_journal_old.csv";
+    // The newest five runs, which stay whatever their age.
+    std::set<std::string> bleiben = {fremd, fremd_csv, NAME, "ZEV_journal_2026_01_02_000000.csv"};
+    for (int tag = 1; tag <= 5; ++tag) {
+        const std::string neuer = "ZEV_journal_2026_12_0" + std::to_string(tag) + "_000000.csv";
+        bytes_schreiben(ordner / neuer, "x");
+        fs::last_write_time(ordner / neuer, alt + std::chrono::hours(tag));
+        bleiben.insert(neuer);
+    }
+    for (const std::string& name : {alter, fremd, fremd_csv}) {
         bytes_schreiben(ordner / name, "x");
-        fs::last_write_time(ordner / name, name == neuer ? jetzt : alt);
+        fs::last_write_time(ordner / name, alt);
     }
     fs::create_directory(ordner / "ZEV_journal_2026_01_02_000000.csv");
     fs::last_write_time(ordner / "ZEV_journal_2026_01_02_000000.csv", alt);
@@ -253,8 +279,81 @@ TEST(Journal, OldJournalsGoAtStart)
         Journal journal(ordner / "", NAME);
         journal.eintragen({"verbunden", "", "", ""});
     }
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{neuer, fremd, fremd_csv, NAME,
-                                                      "ZEV_journal_2026_01_02_000000.csv"}));
+    EXPECT_EQ(ordner.inhalt(), bleiben);
+}
+
+TEST(Journal, AnotherRunsRetentionLeavesALiveJournal)
+{
+    // An old-looking live journal behind five newer ones: by age alone it would go.
+    TempOrdner ordner;
+    const auto alt = fs::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+    for (int tag = 1; tag <= 5; ++tag)
+        bytes_schreiben(ordner / ("ZEV_journal_2026_12_0" + std::to_string(tag) + "_000000.csv"), "x");
+    const std::string live = "ZEV_journal_2026_01_01_000000.csv";
+    const Records rows = {{"verbunden", "", "", ""}, {"Verbunden", "", "", ""}};
+    Journal erster(ordner / "", live);
+    erster.eintragen(LogRecord(rows[0]));
+    ASSERT_TRUE(warte_bis([&] { return bytes_lesen(ordner / live) == gespeichert({rows[0]}); }));
+    fs::last_write_time(ordner / live, alt);
+    {
+        Journal zweiter(ordner / "", NAME);
+        zweiter.eintragen({"verbunden", "", "", ""});
+    }
+    erster.eintragen(LogRecord(rows[1]));
+    erster.beenden();
+    EXPECT_EQ(bytes_lesen(ordner / live), gespeichert(rows));
+    // Once its run has ended, it is an old journal like any other.
+    {
+        fs::last_write_time(ordner / live, alt);
+        Journal dritter(ordner / "", "ZEV_journal_2026_12_16_000000.csv");
+    }
+    EXPECT_FALSE(fs::exists(ordner / live));
+}
+
+TEST(Journal, AFullDiskLeavesWholeRows)
+{
+    if (!DateiGrenze::moeglich)
+        GTEST_SKIP() << "no file size limit on this platform";
+    const Records rows(30, {"2024/03/05 14:07:09", "Zimmer 1", "  1234561", "Taster REQ"});
+    const Records erste(rows.begin(), rows.begin() + 10);
+    TempOrdner ordner;
+    testing::internal::CaptureStderr();
+    {
+        // Room for the first batch and a part of a row of the second.
+        DateiGrenze grenze(gespeichert(erste).size() + 30);
+        Journal journal(ordner / "", NAME);
+        eintragen(journal, erste);
+        ASSERT_TRUE(warte_bis([&] { return bytes_lesen(ordner / NAME).size() == gespeichert(erste).size(); }));
+        eintragen(journal, Records(rows.begin() + 10, rows.end()));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(bytes_lesen(ordner / NAME), gespeichert(erste));
+}
+
+TEST(Journal, KnowsItsFile)
+{
+    TempOrdner ordner;
+    Journal journal(ordner / "j", NAME);
+    const std::string datei = ordner / ("j/" + std::string(NAME));
+    EXPECT_FALSE(journal.ist_datei(datei)) << "no file before the first row";
+    journal.eintragen({"verbunden", "", "", ""});
+    ASSERT_TRUE(warte_bis([&] { return fs::exists(datei); }));
+    fs::create_symlink(datei, ordner / "link.csv");
+    bytes_schreiben(ordner / "andere.csv", "x");
+    struct Fall {
+        std::string pfad;
+        bool seine;
+    } const faelle[] = {
+        {datei, true},
+        {ordner / ("j/../j/" + std::string(NAME)), true},
+        {ordner / "link.csv", true},
+        {ordner / "andere.csv", false},
+        {ordner / "fehlt.csv", false},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(journal.ist_datei(f.pfad), f.seine) << f.pfad;
+    journal.beenden();
+    EXPECT_FALSE(journal.ist_datei(datei)) << "a closed journal is a file like any other";
 }
 
 // Restores one environment variable when it goes.

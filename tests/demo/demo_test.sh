@@ -147,6 +147,8 @@ wait_for '[ "$(stat reports_delivered)" -ge "$sends" ]'
 [ "$(stat misuse)" -eq 0 ] || fail "simulator misuse: $(sim stats)"
 [ "$(stat opens)" -eq 2 ] || fail "the receiver was plugged in twice, but opened $(stat opens) times"
 kill -0 "$pid" 2>/dev/null || fail "the program did not stay open after the scenario"
+compgen -G "$scratch/data/zev-datalogger/journal/ZEV_journal_*.csv" >/dev/null || fail "no journal in the demo's folder"
+[ ! -e "$XDG_DATA_HOME/zev-datalogger" ] || fail "the demo wrote into the user's journal folder"
 
 echo "== a scenario of one's own, against the running program"
 # Saved on Windows (CR LF, indented): a report right after a plug waits for the

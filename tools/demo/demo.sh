@@ -50,7 +50,8 @@ socket=$scratch/sim.sock
 
 echo "demo: program runs in $scratch, simulated receiver at $socket"
 # The simulator is preloaded into the program only, never into the tools below.
-(cd "$scratch" && HIDSIM_SOCKET="$socket" LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" \
+# The demo's rows go into a journal of its own, not among the user's real ones.
+(cd "$scratch" && XDG_DATA_HOME="$scratch/data" HIDSIM_SOCKET="$socket" LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" \
     exec "$build/zev-datalogger") &
 pid=$!
 
