@@ -71,6 +71,31 @@ TEST_F(JournalGuiTest, LiveRowsAsSavedButNotLoadedOnes)
     EXPECT_NE(lesen("live.csv").find("\"Zimmer M\xc3\xbcller\""), std::string::npos);
 }
 
+TEST_F(JournalGuiTest, NoSaveOntoTheRunningJournal)
+{
+    // Replacing the journal's file would leave it writing into one without a name.
+    hidsim::plug();
+    starten();
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(warte_bis([&] { return fs::exists(ordner()) && !fs::is_empty(ordner()); }));
+    // Through a link beside the program: the same file by another name.
+    fs::create_symlink(fs::directory_iterator(ordner())->path(), fs::u8path(pfad("link.csv").utf8_string()));
+    const wxString datei = pfad("link.csv");
+    const std::string vorher = journal();
+    const auto refused = Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", datei), refused);
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE_AS), DateiDialog("Datei speichern...", datei), refused);
+    for (int i = 0; i < 50; ++i)
+        senden("RX;050;004;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 52);
+    std::string erwartet;
+    for (int r = 0; r < 52; ++r)
+        erwartet += gespeichert(r);
+    ASSERT_TRUE(schliessen_anfragen());
+    EXPECT_EQ(journal(), erwartet);
+    EXPECT_EQ(journal().compare(0, vorher.size(), vorher), 0);
+}
+
 TEST_F(JournalGuiTest, TurnedOffLeavesNothing)
 {
     umgebung_setzen("ZEV_NO_JOURNAL", "1");
