@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "app/ids.h"
 #include "calllog/journal.h"
@@ -78,13 +79,19 @@ TEST_F(JournalGuiTest, NoSaveOntoTheRunningJournal)
     starten();
     senden("RX;050;001;064;226;001;000;001");
     ASSERT_TRUE(warte_bis([&] { return fs::exists(ordner()) && !fs::is_empty(ordner()); }));
-    // Through a link beside the program: the same file by another name.
-    fs::create_symlink(fs::directory_iterator(ordner())->path(), fs::u8path(pfad("link.csv").utf8_string()));
-    const wxString datei = pfad("link.csv");
+    const fs::path datei = fs::directory_iterator(ordner())->path();
+    // The file by its name, and through a link beside the program where links can be made.
+    std::vector<wxString> ziele = {wxString::FromUTF8(datei.u8string())};
+    std::error_code ec;
+    fs::create_symlink(datei, fs::u8path(pfad("link.csv").utf8_string()), ec);
+    if (!ec)
+        ziele.push_back(pfad("link.csv"));
     const std::string vorher = journal();
     const auto refused = Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler");
-    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", datei), refused);
-    wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE_AS), DateiDialog("Datei speichern...", datei), refused);
+    for (const wxString& ziel : ziele) {
+        wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", ziel), refused);
+        wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE_AS), DateiDialog("Datei speichern...", ziel), refused);
+    }
     for (int i = 0; i < 50; ++i)
         senden("RX;050;004;064;226;001;000;001");
     ASSERT_EQ(zeilen(), 52);
