@@ -106,21 +106,25 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxTimerAnzeige = new wxTimer();
     WxTimerAnzeige->SetOwner(this, ID_TIMER_ANZEIGE);
 
-    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
+    // The dialogs start where konfig.vlk is read (Windows would offer the
+    // Desktop); each then keeps the folder the user last chose in it.
+    const wxString start = wxGetCwd();
+    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.csv",
                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     WxSavePromptDialog = new wxMessageDialog(
         this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
         L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
-    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
-    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
-    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
-    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
+    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", start, "", "*.vlk", wxFD_OPEN);
+    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, "konfig.vlk", "*.vlk", wxFD_SAVE);
+    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", start, "", "*.pag", wxFD_OPEN);
+    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", start, "", "*.*", wxFD_OPEN);
 
-    WxLogGrid = new wxGrid(this, ID_GRID, wxPoint(3, 3), wxSize(775, 549), wxWANTS_CHARS);
-    WxLogGrid->SetDefaultColSize(150);
-    WxLogGrid->SetDefaultRowSize(20);
-    WxLogGrid->SetRowLabelSize(ZEILENKOPF_BREITE);
-    WxLogGrid->SetColLabelSize(20);
+    // All sizes are meant at 96 dpi and grow with the display's scaling.
+    WxLogGrid = new wxGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
+    WxLogGrid->SetDefaultColSize(FromDIP(150));
+    WxLogGrid->SetDefaultRowSize(FromDIP(20));
+    WxLogGrid->SetRowLabelSize(FromDIP(ZEILENKOPF_BREITE));
+    WxLogGrid->SetColLabelSize(FromDIP(20));
     LogTable* table = new LogTable();
     table->AppendRows(1);
     WxLogGrid->SetTable(table, true, wxGrid::wxGridSelectCells);
