@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
+    EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -134,7 +135,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     SetTitle("ZEV - DataLogger 1.3.1");
     SetIcon(wxNullIcon);
-    SetSize(wxSize(800, 591));
+    SetSize(FromDIP(wxSize(800, 591)));
     Center();
 
     WxLogGrid->EnableEditing(false);
@@ -142,8 +143,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->SetColLabelValue(1, "Name");
     WxLogGrid->SetColLabelValue(2, "Adresse");
     WxLogGrid->SetColLabelValue(3, "Rufart");
-    WxLogGrid->SetColSize(1, 200);
-    WxLogGrid->SetColSize(3, 200);
+    WxLogGrid->SetColSize(1, FromDIP(200));
+    WxLogGrid->SetColSize(3, FromDIP(200));
 
     konfig_laden();
 
@@ -198,5 +199,17 @@ void ZEV_DataLoggerFrm::zeilenkoepfe_anpassen()
     }
     // The label's border takes two pixels on either side; the box of a
     // digit ends in blank space, of which the last pixel may be cut.
-    WxLogGrid->SetRowLabelSize(std::max(ZEILENKOPF_BREITE, breite + 3));
+    WxLogGrid->SetRowLabelSize(std::max(FromDIP(ZEILENKOPF_BREITE), breite + 3));
+}
+
+void ZEV_DataLoggerFrm::OnDpiChanged(wxDPIChangedEvent& event)
+{
+    // The grid has scaled its columns and rows already, but set its defaults
+    // and label sizes back to the toolkit's own: ours again, at the new DPI.
+    WxLogGrid->SetDefaultColSize(FromDIP(150));
+    WxLogGrid->SetDefaultRowSize(FromDIP(20));
+    WxLogGrid->SetColLabelSize(FromDIP(20));
+    kopf_stellen_ = 0;
+    zeilenkoepfe_anpassen();
+    event.Skip();
 }
