@@ -71,7 +71,7 @@ port=$(free_port)
 HIDSIM_SOCKET=127.0.0.1:$port HIDSIM_START=plugged "$wine" "$setup" >/dev/null 2>&1 &
 setup_pid=$!
 installer=""
-wait_for 'installer=$(xdotool search --onlyvisible --name "^ZEV DataLogger .*Installation") && [ -n "$installer" ]' 120
+wait_for 'installer=$(xdotool search --onlyvisible --name "^Installation von ZEV DataLogger") && [ -n "$installer" ]' 120
 installer=${installer%%$'\n'*}
 # Return takes the default button: "Installieren" on the folder page.
 press_return() { xdotool windowfocus --sync "$installer" key Return; }
@@ -84,7 +84,7 @@ sleep 1
 # "Fertig stellen" with "jetzt starten" left as it is offered.
 for _ in $(seq 20); do
     close_window "$title" --probe && break
-    xdotool search --onlyvisible --name "^ZEV DataLogger .*Installation" >/dev/null || break
+    xdotool search --onlyvisible --name "^Installation von ZEV DataLogger" >/dev/null || break
     press_return 2>/dev/null || true
     sleep 1
 done
