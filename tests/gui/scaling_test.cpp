@@ -50,7 +50,7 @@ void ScalingTest::demo_spielen()
     ASSERT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(letzte, 0, true); }));
 }
 
-// The window as it is on the screen, as a PNG file.
+// The window as it is on the screen, as a BMP file (the one format every build reads and writes).
 void bild_speichern(wxWindow* fenster, const wxString& pfad)
 {
     fenster->Raise();
@@ -64,9 +64,7 @@ void bild_speichern(wxWindow* fenster, const wxString& pfad)
         wxScreenDC schirm;
         ziel.Blit(0, 0, r.width, r.height, &schirm, r.x, r.y);
     }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(bild.SaveFile(pfad, wxBITMAP_TYPE_PNG)) << pfad.utf8_string();
+    EXPECT_TRUE(bild.ConvertToImage().SaveFile(pfad, wxBITMAP_TYPE_BMP)) << pfad.utf8_string();
     std::printf("picture of the window at %d dpi: %s\n", fenster->GetDPI().y, pfad.utf8_string().c_str());
 }
 
