@@ -12,16 +12,18 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 77
 fi
 benutzer=zev-wine-test
+home=/home/$benutzer
 work=$(mktemp -d)
 cleanup() {
-    runuser -u "$benutzer" -- /usr/lib/wine/wineserver -k 2>/dev/null || true
+    runuser -u "$benutzer" -- env WINEPREFIX="$home/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    # userdel refuses while the user's wine processes are still ending.
+    for _ in $(seq 100); do pgrep -u "$benutzer" >/dev/null || break; sleep 0.1; done
     userdel -r "$benutzer" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 id "$benutzer" >/dev/null 2>&1 && userdel -r "$benutzer" 2>/dev/null || true
-useradd --create-home --shell /bin/sh "$benutzer"
-home=$(getent passwd "$benutzer" | cut -d: -f6)
+useradd --create-home --home-dir "$home" --shell /bin/sh "$benutzer"
 
 # The built tests where the user may read them (the build folder may not be).
 chmod 755 "$work"
