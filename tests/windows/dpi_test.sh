@@ -14,6 +14,6 @@ for dpi in 96 120 144 192; do
     echo "== $dpi dpi"
     "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
     ZEV_DPI=$dpi ZEV_BILD=$("$wine" winepath -w "$out/fenster-$dpi.bmp" 2>/dev/null) \
-        "$wine" "$build/tests/gui/test_gui.exe" --gtest_filter='ScalingTest.*'
+        "$wine" "$build/test_gui.exe" --gtest_filter='ScalingTest.*'
     [ -s "$out/fenster-$dpi.bmp" ] || { echo "no picture at $dpi dpi"; exit 1; }
 done

@@ -27,7 +27,7 @@ useradd --create-home --home-dir "$home" --shell /bin/sh "$benutzer"
 
 # The built tests where the user may read them (the build folder may not be).
 chmod 755 "$work"
-cp "$build/tests/common/test_datei.exe" "$build/tests/gui/test_gui.exe" "$work/"
+cp "$build/test_datei.exe" "$build/test_gui.exe" "$work/"
 cp "$build"/*.dll "$work/" 2>/dev/null || true
 chmod -R a+rX "$work"
 # The display, for the user too.
