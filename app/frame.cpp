@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
+    EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -106,21 +107,25 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxTimerAnzeige = new wxTimer();
     WxTimerAnzeige->SetOwner(this, ID_TIMER_ANZEIGE);
 
-    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
+    // The dialogs start where konfig.vlk is read (Windows would offer the
+    // Desktop); each then keeps the folder the user last chose in it.
+    const wxString start = wxGetCwd();
+    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.csv",
                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     WxSavePromptDialog = new wxMessageDialog(
         this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
         L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
-    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
-    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
-    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
-    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
+    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", start, "", "*.vlk", wxFD_OPEN);
+    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, "konfig.vlk", "*.vlk", wxFD_SAVE);
+    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", start, "", "*.pag", wxFD_OPEN);
+    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", start, "", "*.*", wxFD_OPEN);
 
-    WxLogGrid = new wxGrid(this, ID_GRID, wxPoint(3, 3), wxSize(775, 549), wxWANTS_CHARS);
-    WxLogGrid->SetDefaultColSize(150);
-    WxLogGrid->SetDefaultRowSize(20);
-    WxLogGrid->SetRowLabelSize(ZEILENKOPF_BREITE);
-    WxLogGrid->SetColLabelSize(20);
+    // All sizes are meant at 96 dpi and grow with the display's scaling.
+    WxLogGrid = new wxGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
+    WxLogGrid->SetDefaultColSize(FromDIP(150));
+    WxLogGrid->SetDefaultRowSize(FromDIP(20));
+    WxLogGrid->SetRowLabelSize(FromDIP(ZEILENKOPF_BREITE));
+    WxLogGrid->SetColLabelSize(FromDIP(20));
     LogTable* table = new LogTable();
     table->AppendRows(1);
     WxLogGrid->SetTable(table, true, wxGrid::wxGridSelectCells);
@@ -130,7 +135,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     SetTitle("ZEV - DataLogger 1.3.1");
     SetIcon(wxNullIcon);
-    SetSize(wxSize(800, 591));
+    SetSize(FromDIP(wxSize(800, 591)));
     Center();
 
     WxLogGrid->EnableEditing(false);
@@ -138,8 +143,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->SetColLabelValue(1, "Name");
     WxLogGrid->SetColLabelValue(2, "Adresse");
     WxLogGrid->SetColLabelValue(3, "Rufart");
-    WxLogGrid->SetColSize(1, 200);
-    WxLogGrid->SetColSize(3, 200);
+    WxLogGrid->SetColSize(1, FromDIP(200));
+    WxLogGrid->SetColSize(3, FromDIP(200));
 
     konfig_laden();
 
@@ -194,5 +199,17 @@ void ZEV_DataLoggerFrm::zeilenkoepfe_anpassen()
     }
     // The label's border takes two pixels on either side; the box of a
     // digit ends in blank space, of which the last pixel may be cut.
-    WxLogGrid->SetRowLabelSize(std::max(ZEILENKOPF_BREITE, breite + 3));
+    WxLogGrid->SetRowLabelSize(std::max(FromDIP(ZEILENKOPF_BREITE), breite + 3));
+}
+
+void ZEV_DataLoggerFrm::OnDpiChanged(wxDPIChangedEvent& event)
+{
+    // The grid has scaled its columns and rows already, but set its defaults
+    // and label sizes back to the toolkit's own: ours again, at the new DPI.
+    WxLogGrid->SetDefaultColSize(FromDIP(150));
+    WxLogGrid->SetDefaultRowSize(FromDIP(20));
+    WxLogGrid->SetColLabelSize(FromDIP(20));
+    kopf_stellen_ = 0;
+    zeilenkoepfe_anpassen();
+    event.Skip();
 }

@@ -46,6 +46,8 @@ public:
     void OnClose(wxCloseEvent& event);
     void WxTimerConnectTimer(wxTimerEvent& event);
     void WxTimerAnzeigeTimer(wxTimerEvent& event);
+    // The window moved to a display of another scaling.
+    void OnDpiChanged(wxDPIChangedEvent& event);
     void onNumberUpdate(wxCommandEvent& event);
     void Mnusubmenuitem51006Click(wxCommandEvent& event);
     void Mnusubmenuitem61007Click(wxCommandEvent& event);

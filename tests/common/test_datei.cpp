@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -80,6 +81,10 @@ TEST_F(DateiTest, ReadOnlyFileIsReplacedOnlyWhereAPlainWriteMay)
                     fs::perm_options::remove);
     // Root may write anything on POSIX; Windows refuses a read-only file to everyone.
     const bool darf = std::ofstream(ziel, std::ios::app).is_open();
+    // tests/windows/user_test.sh runs this as an ordinary user.
+    if (std::getenv("ZEV_ALS_BENUTZER")) {
+        EXPECT_FALSE(darf) << "an ordinary user may write a read-only file";
+    }
     EXPECT_EQ(schreibe(ziel, "neu"), darf);
     EXPECT_EQ(inhalt(ziel), darf ? "neu" : "alt");
 }

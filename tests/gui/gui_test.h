@@ -23,12 +23,13 @@ protected:
 #define wxTEST_DIALOG_HOOK_CLASS FailingHook
 
 // A file dialog with this title, answered OK with `pfad` or with `antwort`;
-// the file name it offered is stored in *angeboten if given.
+// the file name it offered is stored in *angeboten and the folder it started
+// in in *ordner, if given.
 class DateiDialog : public wxExpectModalBase<wxFileDialog, DateiDialog> {
 public:
     DateiDialog(const wxString& titel, const wxString& pfad, int antwort = wxID_OK,
-                wxString* angeboten = nullptr)
-        : titel_(titel), pfad_(pfad), antwort_(antwort), angeboten_(angeboten) {}
+                wxString* angeboten = nullptr, wxString* ordner = nullptr)
+        : titel_(titel), pfad_(pfad), antwort_(antwort), angeboten_(angeboten), ordner_(ordner) {}
 
 protected:
     int OnInvoked(wxFileDialog* dlg) const override
@@ -36,6 +37,8 @@ protected:
         EXPECT_EQ(dlg->GetMessage(), titel_);
         if (angeboten_)
             *angeboten_ = dlg->GetFilename();
+        if (ordner_)
+            *ordner_ = dlg->GetDirectory();
         if (antwort_ == wxID_OK) {
             // An open dialog never takes a missing file: its path then stays empty.
             // The GTK chooser takes the path asynchronously, and may know the folder from
@@ -57,6 +60,7 @@ private:
     wxString titel_, pfad_;
     int antwort_;
     wxString* angeboten_;
+    wxString* ordner_;
 };
 
 // A message box with exactly this text and caption, answered with `antwort`.

@@ -1,11 +1,14 @@
 #include "tests/gui/gui_test.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
+#include "directory/teilnehmer.h"
 #include "tests/common/test_files.h"
 
 namespace {
@@ -77,6 +80,44 @@ TEST_F(LogFileTest, UnwritableTargetShowsMessageAndKeepsOldFile)
                       Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
     }
     EXPECT_EQ(lesen("log.csv"), "alt");
+}
+
+// Where a plain write to a read-only file is refused (everywhere but for
+// root), saving over it leaves it as it was and tells the user.
+// tests/windows/user_test.sh sets ZEV_ALS_BENUTZER for a user who is refused.
+TEST_F(LogFileTest, ReadOnlyLogAndDirectoryAreLeftWithTheMessage)
+{
+    schreiben("pager.pag", "");
+    wxTEST_DIALOG(menu(ID_MNU_PAG_ADD), DateiDialog(L"Datei öffnen...", pfad("pager.pag")));
+    ASSERT_EQ(dataChange, 1);
+    namespace fs = std::filesystem;
+    const fs::perms schreiben_darf = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const char* name : {"log.csv", "konfig.vlk"}) {
+        schreiben(name, "alt");
+        fs::permissions(datei(name), schreiben_darf, fs::perm_options::remove);
+    }
+    const bool darf = std::ofstream(datei("log.csv"), std::ios::app).is_open();
+    if (std::getenv("ZEV_ALS_BENUTZER")) {
+        EXPECT_FALSE(darf) << "an ordinary user may write a read-only file";
+    }
+
+    const Meldung fehler("Die Datei konnte nicht geschrieben werden.", "Fehler");
+    if (darf)
+        speichern("log.csv");
+    else
+        wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), DateiDialog("Speichern unter...", pfad("log.csv")), fehler);
+    EXPECT_EQ(lesen("log.csv") == "alt", !darf);
+
+    if (darf)
+        menu(ID_MNU_CONFIG_SAVE);
+    else
+        wxTEST_DIALOG(menu(ID_MNU_CONFIG_SAVE), fehler);
+    EXPECT_EQ(lesen("konfig.vlk") == "alt", !darf);
+    EXPECT_EQ(dataChange, darf ? 0 : 1);
+
+    // The folder goes after the test, its files with it.
+    for (const char* name : {"log.csv", "konfig.vlk"})
+        fs::permissions(datei(name), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(LogFileTest, SavedLogLoadsBackBehindTheLastRow)

@@ -1,6 +1,9 @@
 #include "tests/gui/gui_test.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <wx/filename.h>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
@@ -144,6 +147,39 @@ TEST_F(WindowTest, DialogsAreMadeOnceWithTheirTitles)
                   d.stil);
     }
     EXPECT_EQ(frame_->WxSavePromptDialog->GetCaption(), L"vor dem schließen speichern?");
+}
+
+// The same folder, however the toolkit spells it.
+bool gleicher_ordner(const wxString& a, const wxString& b)
+{
+    return wxFileName::DirName(a).SameAs(wxFileName::DirName(b));
+}
+
+TEST_F(WindowTest, DialogsStartInTheWorkingFolderThenKeepTheLastOne)
+{
+    std::filesystem::create_directory(datei("anders"));
+    for (const char* name : {"x.csv", "x.vlk", "x.pag"})
+        schreiben(std::string("anders/") + name, "");
+    starten();
+    struct Dialog {
+        int menu;
+        const wchar_t* titel;
+        const char* datei;
+    } dialoge[] = {
+        {ID_MNU_LOG_SAVE, L"Speichern unter...", "anders/x.csv"},
+        {ID_MNU_LOG_OPEN, L"Choose a file", "anders/x.csv"},
+        {ID_MNU_CONFIG_OPEN, L"Datei öffnen", "anders/x.vlk"},
+        {ID_MNU_CONFIG_SAVE_AS, L"Datei speichern...", "anders/x.vlk"},
+        {ID_MNU_PAG_ADD, L"Datei öffnen...", "anders/x.pag"},
+    };
+    for (const Dialog& d : dialoge) {
+        SCOPED_TRACE(wxString(d.titel).utf8_string());
+        wxString erst, dann;
+        wxTEST_DIALOG(menu(d.menu), DateiDialog(d.titel, pfad(d.datei), wxID_OK, nullptr, &erst));
+        wxTEST_DIALOG(menu(d.menu), DateiDialog(d.titel, pfad(d.datei), wxID_CANCEL, nullptr, &dann));
+        EXPECT_TRUE(gleicher_ordner(erst, pfad(""))) << erst.utf8_string();
+        EXPECT_TRUE(gleicher_ordner(dann, pfad("anders"))) << dann.utf8_string();
+    }
 }
 
 } // namespace

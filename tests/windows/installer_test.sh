@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# The installer under wine: a silent install for the user, the Start-menu entry
-# starting in the Documents folder, the installed program starting and ending
-# cleanly, and a silent uninstall that leaves nothing of it behind.
+# The installer under wine: a silent install for the user with its size in the
+# uninstall entry, the Start-menu entry starting in the Documents folder, the
+# installed program starting and ending cleanly, a silent uninstall that
+# returns only when the program is gone; then an install through its pages,
+# whose last page starts the program in the Documents folder.
 set -euo pipefail
 build=$1
 src=$2
 . "$src/tests/windows/common.sh"
+work=$(mktemp -d)
+setup_pid=""
+trap 'if [ -n "$setup_pid" ]; then kill "$setup_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 setup=$(ls "$build"/zev-datalogger-*-win64-setup.exe)
 users=$("$wine" winepath -u 'C:\users' 2>/dev/null)
 profile=$users/${USER:-$(id -un)}
 [ -d "$profile" ] || profile=$(find "$users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 instdir="$profile/AppData/Local/Programs/ZEV DataLogger"
 lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZEV DataLogger.lnk"
+documents="$profile/Documents"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV DataLogger'
+title="ZEV - DataLogger 1.3.1"
 
+echo "== silent install"
 "$wine" "$setup" /S
 for f in zev-datalogger.exe hidapi.dll uninstall.exe; do
     [ -f "$instdir/$f" ] || { echo "not installed: $instdir/$f"; exit 1; }
 done
 [ -f "$lnk" ] || { echo "no Start-menu entry: $lnk"; exit 1; }
 "$wine" reg query "$key" /v UninstallString >/dev/null || { echo "no uninstall entry"; exit 1; }
+# The Apps list shows EstimatedSize (KiB): the installed files' size.
+size=$("$wine" reg query "$key" /v EstimatedSize | sed -n 's/.*REG_DWORD *0x\([0-9a-fA-F]*\).*/\1/p')
+[ -n "$size" ] || { echo "no EstimatedSize in the uninstall entry"; exit 1; }
+bytes=$(cat "$instdir"/* | wc -c)
+if [ $(( 16#$size )) -ne $(( bytes / 1024 )) ]; then
+    echo "EstimatedSize $(( 16#$size )) KiB, installed $(( bytes / 1024 )) KiB"
+    exit 1
+fi
 # The shortcut's working folder (UTF-16 inside the link) is the user's Documents.
 python3 - "$lnk" <<'PY'
 import sys
@@ -28,15 +44,67 @@ if "Documents".encode("utf-16-le") not in data and b"Documents" not in data:
     sys.exit("the Start-menu entry does not start in Documents")
 PY
 
-# Started through its Start-menu entry: the real hidapi.dll finds no receiver
-# and the program polls until it is closed.
+echo "== started from the Start menu"
+# The real hidapi.dll finds no receiver; the program polls until it is closed.
 "$wine" start /unix "$lnk" 2>/dev/null
-wait_for 'close_window "ZEV - DataLogger 1.3.1" --probe' 120
-close_window "ZEV - DataLogger 1.3.1"
-wait_for '! close_window "ZEV - DataLogger 1.3.1" --probe' 30
+wait_for 'close_window "$title" --probe' 120
+close_window "$title"
+wait_for '! close_window "$title" --probe' 30
 
+echo "== silent uninstall"
 "$wine" "$instdir/uninstall.exe" /S
-# The uninstaller goes on from a copy of itself: wait for it to finish.
-wait_for '[ ! -e "$instdir" ] && [ ! -e "$lnk" ]' 120
+# Returned: the program, its entries and the uninstall entry are gone already.
+for f in "$instdir/zev-datalogger.exe" "$instdir/hidapi.dll" "$lnk"; do
+    [ ! -e "$f" ] || { echo "still there when the uninstaller returned: $f"; exit 1; }
+done
 if "$wine" reg query "$key" >/dev/null 2>&1; then echo "uninstall entry left behind"; exit 1; fi
-echo "installed silently, started from the Start menu, uninstalled silently"
+# On Windows the running uninstaller moves itself out of the folder; wine
+# refuses that, and a copy of it deletes it a moment after its end.
+wait_for '[ ! -e "$instdir" ]' 30
+
+echo "== install through the pages, started from the last one"
+# The site's konfig.vlk in Documents, and the simulator (over TCP) in place of
+# the receiver: the row of a telegram then names the sender only when the
+# program started in Documents. The program inherits the installer's variables.
+printf 'Eintrag: Dokumente\t064 226 001 000 001\r\n' >"$documents/konfig.vlk"
+port=$(free_port)
+HIDSIM_SOCKET=127.0.0.1:$port HIDSIM_START=plugged "$wine" "$setup" >/dev/null 2>&1 &
+setup_pid=$!
+installer=""
+wait_for 'installer=$(xdotool search --onlyvisible --name "^Installation von ZEV DataLogger") && [ -n "$installer" ]' 120
+installer=${installer%%$'\n'*}
+# Return takes the default button: "Installieren" on the folder page.
+press_return() { xdotool windowfocus --sync "$installer" key Return; }
+press_return
+wait_for '"$wine" reg query "$key" >/dev/null 2>&1' 120
+# The files are in place and the last page follows: the simulator takes the
+# real library's place before the program starts.
+cp "$build/hidapi.dll" "$instdir/hidapi.dll"
+sleep 1
+# "Fertig stellen" with "jetzt starten" left as it is offered.
+for _ in $(seq 20); do
+    close_window "$title" --probe && break
+    xdotool search --onlyvisible --name "^Installation von ZEV DataLogger" >/dev/null || break
+    press_return 2>/dev/null || true
+    sleep 1
+done
+wait_for 'close_window "$title" --probe' 60 || { echo "the last page did not start the program"; exit 1; }
+wait_for '[ "$(stat opens)" -eq 1 ]' 60
+sim send 'RX;050;001;064;226;001;000;001' >/dev/null
+wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+close_window "$title"
+wait_for '! close_window "$title" --probe' 30
+wait "$setup_pid" || true
+setup_pid=""
+# The journal holds the row as the window showed it.
+journal=$(ls -t "$profile/AppData/Local/ZEV DataLogger/journal/"*.csv | head -1)
+if ! grep -q '"Dokumente"' "$journal"; then
+    echo "the program did not read konfig.vlk from Documents; its journal:"
+    cat "$journal"
+    exit 1
+fi
+rm "$documents/konfig.vlk"
+"$wine" "$instdir/uninstall.exe" /S
+wait_for '[ ! -e "$instdir" ]' 30
+echo "installed silently with its size, started from the Start menu, uninstalled silently;" \
+     "installed through its pages, started from the last one in Documents"

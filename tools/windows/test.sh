@@ -13,7 +13,8 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 # wine names files on the Linux side in the locale's character set: UTF-8, so
 # that names with umlauts can be made at all (under LANG=C they cannot).
 export WINEPREFIX=$prefix/wine LANG=C.UTF-8 LC_ALL=C.UTF-8
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# A screen that holds the window at 200 % display scaling (1600 x 1182).
+xvfb-run -a -s "-screen 0 1920x1280x24" bash -c '
     set -e
     echo "wine: preparing a fresh prefix"
     "$1/tools/windows/wine.sh" wineboot -i >/dev/null 2>&1

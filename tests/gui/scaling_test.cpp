@@ -1,0 +1,147 @@
+// The window's sizes are meant at 96 dpi and grow with the display's scaling
+// (on Windows; GTK scales by itself). tests/windows/dpi_test.sh runs these
+// under wine at several DPIs, with ZEV_DPI naming the one expected and
+// ZEV_BILD the file for a picture of the window.
+#include "tests/gui/gui_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+#include "demo_daten.h"
+#include "receiver/link.h"
+
+namespace {
+
+class ScalingTest : public GuiTest {
+protected:
+    // Starts the window on the demo's site and plays its scenario, without the pauses.
+    void demo_spielen();
+};
+
+void ScalingTest::demo_spielen()
+{
+    schreiben("konfig.vlk", DEMO_KONFIG);
+    starten();
+    std::istringstream szenario(DEMO_SZENARIO);
+    std::string zeile;
+    while (std::getline(szenario, zeile)) {
+        if (!zeile.empty() && zeile.back() == '\r')
+            zeile.pop_back();
+        if (zeile.empty() || zeile[0] == '#' || zeile.rfind("pause ", 0) == 0)
+            continue;
+        if (zeile == "plug") {
+            hidsim::plug();
+            ASSERT_TRUE(warte_bis([&] { return frame_->readerThread != nullptr; }));
+        } else if (zeile == "unplug") {
+            hidsim::unplug();
+            ASSERT_TRUE(warte_bis([&] { return connected_device == nullptr; }));
+        } else if (zeile.rfind("send ", 0) == 0) {
+            senden(zeile.substr(5));
+        } else {
+            FAIL() << "scenario line not understood here: " << zeile;
+        }
+    }
+    // The display timer shows the last rows.
+    const int letzte = zeilen() - 1;
+    ASSERT_TRUE(warte_bis([&] { return frame_->WxLogGrid->IsVisible(letzte, 0, true); }));
+}
+
+// The window as it is on the screen, as a BMP file (the one format every build reads and writes).
+void bild_speichern(wxWindow* fenster, const wxString& pfad)
+{
+    fenster->Raise();
+    fenster->Refresh();
+    fenster->Update();
+    laufen_lassen(500);
+    const wxRect r = fenster->GetScreenRect();
+    wxBitmap bild(r.GetSize());
+    {
+        wxMemoryDC ziel(bild);
+        wxScreenDC schirm;
+        ziel.Blit(0, 0, r.width, r.height, &schirm, r.x, r.y);
+    }
+    EXPECT_TRUE(bild.ConvertToImage().SaveFile(pfad, wxBITMAP_TYPE_BMP)) << pfad.utf8_string();
+    std::printf("picture of the window at %d dpi: %s\n", fenster->GetDPI().y, pfad.utf8_string().c_str());
+}
+
+TEST_F(ScalingTest, EveryTextOfTheDemoFitsItsCell)
+{
+    demo_spielen();
+    wxGrid* grid = frame_->WxLogGrid;
+    if (const char* dpi = std::getenv("ZEV_DPI")) {
+        EXPECT_EQ(frame_->GetDPI().y, std::atoi(dpi)) << "the display's scaling did not reach the program";
+    }
+
+    // Drawn one pixel inside the cell's border, with the grid line on its right and bottom.
+    const auto messen = [&](const wxString& text, const wxFont& font) {
+        int w = 0, h = 0;
+        grid->GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+        return wxSize(w + 3, h + 3);
+    };
+    for (int r = 0; r < grid->GetNumberRows(); ++r) {
+        for (int c = 0; c < grid->GetNumberCols(); ++c) {
+            const wxString text = grid->GetCellValue(r, c);
+            if (text.empty())
+                continue;
+            const wxSize noetig = messen(text, grid->GetCellFont(r, c));
+            EXPECT_LE(noetig.x, grid->GetColSize(c)) << "row " << r << ": " << text.utf8_string();
+            EXPECT_LE(noetig.y, grid->GetRowSize(r)) << "row " << r << ": " << text.utf8_string();
+        }
+    }
+    int breite = grid->GetRowLabelSize();
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        const wxSize noetig = messen(grid->GetColLabelValue(c), grid->GetLabelFont());
+        EXPECT_LE(noetig.x, grid->GetColSize(c)) << grid->GetColLabelValue(c).utf8_string();
+        EXPECT_LE(noetig.y, grid->GetColLabelSize()) << grid->GetColLabelValue(c).utf8_string();
+        breite += grid->GetColSize(c);
+    }
+    const wxSize nummer = messen(wxString::Format("%d", grid->GetNumberRows()), grid->GetLabelFont());
+    EXPECT_LE(nummer.x, grid->GetRowLabelSize());
+    // All four columns are seen whole, as at 96 dpi.
+    EXPECT_LE(breite, grid->GetGridWindow()->GetClientSize().x + grid->GetRowLabelSize());
+
+    if (const char* pfad = std::getenv("ZEV_BILD"))
+        bild_speichern(frame_, wxString::FromUTF8(pfad));
+}
+
+// The sizes the window is built with, at its DPI.
+void erwarte_groessen(ZEV_DataLoggerFrm* frame)
+{
+    wxGrid* grid = frame->WxLogGrid;
+    const int spalten[] = {150, 200, 150, 200};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(grid->GetColSize(c), frame->FromDIP(spalten[c])) << "column " << c;
+    for (int r = 0; r < grid->GetNumberRows(); ++r)
+        EXPECT_EQ(grid->GetRowSize(r), frame->FromDIP(20)) << "row " << r;
+    EXPECT_EQ(grid->GetDefaultRowSize(), frame->FromDIP(20));
+    EXPECT_EQ(grid->GetDefaultColSize(), frame->FromDIP(150));
+    EXPECT_EQ(grid->GetRowLabelSize(), frame->FromDIP(30));
+    EXPECT_EQ(grid->GetColLabelSize(), frame->FromDIP(20));
+}
+
+TEST_F(ScalingTest, SizesFollowTheWindowsDpi)
+{
+    starten();
+    erwarte_groessen(frame_);
+    EXPECT_EQ(frame_->GetSize(), frame_->FromDIP(wxSize(800, 591)));
+
+    // Moved to a display of another scaling, the grid resets its row height
+    // and label sizes to the toolkit's defaults; the window sets them again.
+    // The toolkit tells the window's children first, then the window.
+    hidsim::plug();
+    ASSERT_TRUE(warte_bis([&] { return frame_->readerThread != nullptr; }));
+    senden("RX;050;001;064;226;001;000;001");
+    const wxSize dpi = frame_->GetDPI();
+    for (wxWindow* fenster : {static_cast<wxWindow*>(frame_->WxLogGrid), static_cast<wxWindow*>(frame_)}) {
+        wxDPIChangedEvent event(dpi, dpi);
+        event.SetEventObject(fenster);
+        fenster->GetEventHandler()->ProcessEvent(event);
+    }
+    erwarte_groessen(frame_);
+}
+
+} // namespace
