@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <wx/log.h>
 
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
@@ -106,15 +107,21 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxTimerAnzeige = new wxTimer();
     WxTimerAnzeige->SetOwner(this, ID_TIMER_ANZEIGE);
 
-    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
-                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    WxSavePromptDialog = new wxMessageDialog(
-        this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
-        L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
-    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
-    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
-    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
-    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
+    {
+        // A file dialog starts in the working folder, which the toolkit learns
+        // in a buffer of 1024 bytes: a longer one gave an error box at every
+        // start. The dialog then starts where the system's chooser would.
+        wxLogNull still;
+        WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv",
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxSavePromptDialog = new wxMessageDialog(
+            this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
+            L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
+        WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
+        WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
+        WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
+        WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
+    }
 
     WxLogGrid = new wxGrid(this, ID_GRID, wxPoint(3, 3), wxSize(775, 549), wxWANTS_CHARS);
     WxLogGrid->SetDefaultColSize(150);
