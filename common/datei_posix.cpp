@@ -143,7 +143,7 @@ bool an_ort_schreiben(const Pfad& pfad, const std::function<bool(std::FILE*)>& s
     const int neu = memfd_create("zev-speichern", MFD_CLOEXEC);
     if (neu < 0)
         return false;
-    struct stat inhalt, alt;
+    struct stat inhalt{}, alt{};
     int fd = -1;
     bool ok = schreiben_und_schliessen(dup(neu), schreiben) && fstat(neu, &inhalt) == 0;
     if (ok) {

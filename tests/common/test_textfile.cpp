@@ -183,6 +183,8 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
     bytes_schreiben(ordner / "fest/offen.vlk", "alt");
     fs::permissions(ordner / "fest/offen.vlk", fs::perms(0666));
     fs::permissions(ordner / "fest", fs::perms(0555));
+    fs::create_directory(ordner / "blind");
+    fs::permissions(ordner / "blind", fs::perms(0333));
 
     struct Fall {
         const char* was;
@@ -195,6 +197,7 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
         {"a writable file in a locked folder is written in place", "fest/offen.vlk", true, "neu"},
         {"no new file in a locked folder", "fest/neu.vlk", false, ""},
         {"a new file beside them", "neu.vlk", true, "neu"},
+        {"a folder that may not be listed takes a new file", "blind/neu.vlk", true, "neu"},
     };
     const std::vector<std::string> fehler = als_nobody([&] {
         std::vector<std::string> f;
@@ -206,7 +209,9 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
         return f;
     });
     EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"nur_lesen.vlk", "fest", "neu.vlk"}));
+    fs::permissions(ordner / "blind", fs::perms(0755));
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"nur_lesen.vlk", "fest", "blind", "neu.vlk"}));
+    EXPECT_EQ(bytes_lesen(ordner / "blind/neu.vlk"), "neu");
     EXPECT_EQ(fs::status(ordner / "fest/offen.vlk").permissions() & fs::perms::all, fs::perms(0666));
 
     if (geteuid() == 0) {
