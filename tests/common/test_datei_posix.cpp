@@ -16,7 +16,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,15 +30,6 @@ bool schreibe(const fs::path& pfad, const std::string& text)
     return datei_ersetzen(pfad, [&](std::FILE* f) {
         return std::fwrite(text.data(), 1, text.size(), f) == text.size();
     });
-}
-
-bool schreiben(const std::string& pfad, const std::string& text)
-{
-    std::FILE* f = std::fopen(pfad.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 // Fills the file system of `pfad` up to the last byte.
@@ -65,18 +55,8 @@ std::vector<std::string> auf_eigenem_dateisystem(const std::string& ort, const c
                                                  const char* optionen,
                                                  const std::function<std::vector<std::string>()>& pruefungen)
 {
-    int rohr[2];
-    if (pipe(rohr) != 0)
-        return {"pipe"};
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    const pid_t kind = fork();
-    if (kind == 0) {
-        close(rohr[0]);
-        auto abgabe = [&](const std::string& text) {
-            const ssize_t n = write(rohr[1], text.data(), text.size());
-            _exit(n == ssize_t(text.size()) ? 0 : 1);
-        };
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    return im_kindprozess([&]() -> std::vector<std::string> {
         auto karte = [](const char* datei, const std::string& text) {
             const int fd = open(datei, O_WRONLY);
             const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -84,39 +64,21 @@ std::vector<std::string> auf_eigenem_dateisystem(const std::string& ort, const c
                 close(fd);
             return ok;
         };
-        if (unshare(CLONE_NEWNS) != 0) {
-            // An ordinary user: as root of a user namespace of its own.
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !karte("/proc/self/setgroups", "deny")
-                || !karte("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-                || !karte("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-                abgabe(std::string("skip: no mount namespace: ") + std::strerror(errno) + "\n");
-        }
+        // An ordinary user: as root of a user namespace of its own.
+        if (unshare(CLONE_NEWNS) != 0
+            && (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !karte("/proc/self/setgroups", "deny")
+                || !karte("/proc/self/uid_map", "0 " + uid + " 1")
+                || !karte("/proc/self/gid_map", "0 " + gid + " 1")))
+            return {std::string("skip: no mount namespace: ") + std::strerror(errno)};
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || mount(typ, ort.c_str(), typ, 0, optionen) != 0)
-            abgabe(std::string("skip: cannot mount ") + typ + ": " + std::strerror(errno) + "\n");
+            return {std::string("skip: cannot mount ") + typ + ": " + std::strerror(errno)};
         __user_cap_header_struct kopf{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct keine[_LINUX_CAPABILITY_U32S_3] = {};
         if (syscall(SYS_capset, &kopf, keine) != 0)
-            abgabe("capset\n");
-        std::string fehler;
-        for (const std::string& f : pruefungen())
-            fehler += f + "\n";
-        abgabe(fehler);
-    }
-    close(rohr[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(rohr[0], buf, sizeof buf)) > 0;)
-        text.append(buf, size_t(n));
-    close(rohr[0]);
-    int status = 0;
-    waitpid(kind, &status, 0);
-    std::vector<std::string> fehler;
-    for (size_t a = 0, e; (e = text.find('\n', a)) != std::string::npos; a = e + 1)
-        fehler.push_back(text.substr(a, e - a));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fehler.push_back("child failed");
-    return fehler;
+            return {"capset"};
+        return pruefungen();
+    });
 }
 
 std::set<std::string> namen(const std::string& ordner)
@@ -153,7 +115,8 @@ std::vector<std::string> an_ort_speichern(const std::string& ort, const std::vec
         unlink(fueller.c_str());
         mkdir(fest.c_str(), 0755);
         chmod(fest.c_str(), 0755);
-        if (!schreiben(ziel, alt) || chmod(fest.c_str(), 0555) != 0)
+        bytes_schreiben(ziel, alt);
+        if (bytes_lesen(ziel) != alt || chmod(fest.c_str(), 0555) != 0)
             return {"setting up"};
         if (fall.voll)
             fuellen(fueller);

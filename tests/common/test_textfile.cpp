@@ -141,35 +141,11 @@ std::vector<std::string> als_nobody(const std::function<std::vector<std::string>
 {
     if (geteuid() != 0)
         return pruefungen();
-    int rohr[2];
-    if (pipe(rohr) != 0)
-        return {"pipe"};
-    const pid_t kind = fork();
-    if (kind == 0) {
-        close(rohr[0]);
-        std::string fehler = "setuid";
-        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
-            fehler.clear();
-            for (const std::string& f : pruefungen())
-                fehler += f + "\n";
-        }
-        const ssize_t n = write(rohr[1], fehler.data(), fehler.size());
-        _exit(n == ssize_t(fehler.size()) ? 0 : 1);
-    }
-    close(rohr[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(rohr[0], buf, sizeof buf)) > 0;)
-        text.append(buf, size_t(n));
-    close(rohr[0]);
-    int status = 0;
-    waitpid(kind, &status, 0);
-    std::vector<std::string> fehler;
-    for (size_t a = 0, e; (e = text.find('\n', a)) != std::string::npos; a = e + 1)
-        fehler.push_back(text.substr(a, e - a));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fehler.push_back("child failed");
-    return fehler;
+    return im_kindprozess([&]() -> std::vector<std::string> {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            return {"setuid"};
+        return pruefungen();
+    });
 }
 
 TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
