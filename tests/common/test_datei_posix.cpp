@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <climits>
 #include <functional>
 #include <linux/capability.h>
 #include <sched.h>
@@ -138,22 +138,27 @@ TEST(DateiAnOrt, FullDiskKeepsTheOldBytes)
     TempOrdner ordner;
     const std::string ort = ordner / "platte";
     fs::create_directory(ort);
-    const std::vector<AnOrt> faelle = {
-        {"a larger log on a full disk is refused", true, muster(40000, 'A'), false},
-        {"a smaller log on a full disk still fits", true, muster(1000, 'k'), true},
-        {"a larger log where there is room", false, muster(40000, 'A'), true},
+    struct Lauf {
+        const char* typ;
+        const char* optionen;
+        std::vector<AnOrt> faelle;
     };
-    // 16 pages: the old file, the new one and little else fit.
-    std::vector<std::string> fehler =
-        auf_eigenem_dateisystem(ort, "tmpfs", "size=64k", [&] { return an_ort_speichern(ort, faelle); });
-    if (fehler.size() == 1 && fehler[0].compare(0, 5, "skip:") == 0)
-        GTEST_SKIP() << fehler[0];
-    EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
-
-    // A file system that cannot reserve room ahead (no size limit either).
-    const std::vector<AnOrt> ohne = {{"where room cannot be reserved ahead", false, muster(40000, 'A'), true}};
-    fehler = auf_eigenem_dateisystem(ort, "ramfs", "", [&] { return an_ort_speichern(ort, ohne); });
-    EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
+    const std::vector<Lauf> laeufe = {
+        // 16 pages: the old file, the new one and little else fit.
+        {"tmpfs", "size=64k",
+         {{"a larger log on a full disk is refused", true, muster(40000, 'A'), false},
+          {"a smaller log on a full disk still fits", true, muster(1000, 'k'), true},
+          {"a larger log where there is room", false, muster(40000, 'A'), true}}},
+        // It cannot reserve room ahead (and has no size limit).
+        {"ramfs", "", {{"a file system that cannot reserve", false, muster(40000, 'A'), true}}},
+    };
+    for (const Lauf& lauf : laeufe) {
+        const std::vector<std::string> fehler = auf_eigenem_dateisystem(
+            ort, lauf.typ, lauf.optionen, [&] { return an_ort_speichern(ort, lauf.faelle); });
+        if (fehler.size() == 1 && fehler[0].compare(0, 5, "skip:") == 0)
+            GTEST_SKIP() << fehler[0];
+        EXPECT_TRUE(fehler.empty()) << lauf.typ << ": " << ::testing::PrintToString(fehler);
+    }
 }
 
 // A folder whose path leaves room for the target's name but not for the
