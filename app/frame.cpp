@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include <wx/log.h>
+
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "calllog/journal.h"
@@ -107,18 +109,24 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxTimerAnzeige = new wxTimer();
     WxTimerAnzeige->SetOwner(this, ID_TIMER_ANZEIGE);
 
-    // The dialogs start where konfig.vlk is read (Windows would offer the
-    // Desktop); each then keeps the folder the user last chose in it.
-    const wxString start = wxGetCwd();
-    WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.csv",
-                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    WxSavePromptDialog = new wxMessageDialog(
-        this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
-        L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
-    WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", start, "", "*.vlk", wxFD_OPEN);
-    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, "konfig.vlk", "*.vlk", wxFD_SAVE);
-    WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", start, "", "*.pag", wxFD_OPEN);
-    WxLogOpenDialog = new wxFileDialog(this, "Choose a file", start, "", "*.*", wxFD_OPEN);
+    {
+        // The dialogs start where konfig.vlk is read (Windows would offer the
+        // Desktop); each then keeps the folder the user last chose in it. The
+        // toolkit learns the working folder in a buffer of 1024 bytes: in a
+        // longer one it says so in an error box, and the dialogs start where
+        // the system's chooser would.
+        wxLogNull still;
+        const wxString start = wxGetCwd();
+        WxLogSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.csv",
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxSavePromptDialog = new wxMessageDialog(
+            this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
+            L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
+        WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", start, "", "*.vlk", wxFD_OPEN);
+        WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, "konfig.vlk", "*.vlk", wxFD_SAVE);
+        WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", start, "", "*.pag", wxFD_OPEN);
+        WxLogOpenDialog = new wxFileDialog(this, "Choose a file", start, "", "*.*", wxFD_OPEN);
+    }
 
     // All sizes are meant at 96 dpi and grow with the display's scaling.
     WxLogGrid = new wxGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);

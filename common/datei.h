@@ -22,7 +22,11 @@ std::FILE* datei_lesen_oeffnen(const Pfad& pfad);
 // synced; on any failure `ziel` stays as it was and no temporary is left.
 // A link is followed and its target written; mode (and owner and group where
 // allowed) of an existing file are kept; an existing file the user may not
-// write is not replaced.
+// write is not replaced. The temporary fits wherever the target's name fits.
+// Where the folder takes no new file but the file may be written, the file is
+// written in place, and only once the whole new content is written aside and
+// the disk has reserved its room: without that room the answer is false and
+// the old bytes stay as they were.
 bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben);
 
 // Bytes of memory the system reports available to the program now.

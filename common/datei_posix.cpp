@@ -4,9 +4,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,45 +50,116 @@ mode_t aktuelle_umask()
 }
 
 // Temporaries of ours that a save killed half-way left behind: their pid no
-// longer runs. Anything else in the folder is never touched.
-void verwaiste_temporaere_entfernen(const Pfad& ordner)
+// longer runs. Anything else in the folder is never touched. Names are taken
+// relative to the open folder, as a folder near the path limit leaves no room
+// for a longer name than the target's.
+void verwaiste_temporaere_entfernen(int ordner)
 {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(ordner, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.compare(0, sizeof TEMP_ANFANG - 1, TEMP_ANFANG) != 0)
+    const int kopie = dup(ordner);
+    DIR* eintraege = kopie >= 0 ? fdopendir(kopie) : nullptr;
+    if (!eintraege) {
+        if (kopie >= 0)
+            close(kopie);
+        return;
+    }
+    while (const dirent* e = readdir(eintraege)) {
+        const char* name = e->d_name;
+        if (std::strncmp(name, TEMP_ANFANG, sizeof TEMP_ANFANG - 1) != 0)
             continue;
         char* rest = nullptr;
-        const long pid = std::strtol(name.c_str() + sizeof TEMP_ANFANG - 1, &rest, 10);
+        const long pid = std::strtol(name + sizeof TEMP_ANFANG - 1, &rest, 10);
         const bool muster = pid > 0 && rest[0] == '-' && std::strlen(rest) == 7;
-        if (muster && e.is_regular_file(ec) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            unlink(e.path().c_str());
+        struct stat st;
+        if (muster && fstatat(ordner, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(ordner, name, 0);
     }
+    closedir(eintraege);
 }
 
-bool ordner_syncen(const Pfad& ordner)
+// Creates a new temporary in the open folder, exclusively, so that no other
+// file is ever overwritten by it; -1 (errno set) when the folder takes none.
+int temporaere_anlegen(int ordner, std::string& name)
 {
-    const int fd = open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
+    const char zeichen[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint64_t zufall = 0;
+    if (getrandom(&zufall, sizeof zufall, GRND_NONBLOCK) != ssize_t(sizeof zufall))
+        zufall = uint64_t(time(nullptr)) ^ uint64_t(uintptr_t(&name));
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        name = TEMP_ANFANG + std::to_string(getpid()) + "-";
+        for (int i = 0; i < 6; ++i) {
+            zufall = zufall * 6364136223846793005ULL + 1442695040888963407ULL;
+            name += zeichen[(zufall >> 33) % (sizeof zeichen - 1)];
+        }
+        const int fd = openat(ordner, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 // Runs `schreiben` on an open descriptor and closes it; true when every byte
 // reached the disk.
 bool schreiben_und_schliessen(int fd, const std::function<bool(std::FILE*)>& schreiben)
 {
-    std::FILE* f = fdopen(fd, "wb");
+    std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        close(fd);
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     bool ok = schreiben(f);
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     return std::fclose(f) == 0 && ok;
+}
+
+// Reserves the disk's room for the first `n` bytes of the file without
+// changing a byte of it or its size, so that writing them cannot run out of
+// space. False, with the file as it was, when there is no room.
+bool platz_reservieren(int fd, const struct stat& alt, off_t n)
+{
+    if (n == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, n) == 0)
+        return true;
+    // A file system that cannot reserve: the C library writes a zero byte
+    // into every block not yet holding data, which leaves the old bytes as
+    // they are, and the disk confirms the blocks.
+    if (errno == EOPNOTSUPP && posix_fallocate(fd, 0, n) == 0 && fsync(fd) == 0)
+        return true;
+    // Frees what was reserved before the disk ran full; the times stay the old ones.
+    if (ftruncate(fd, alt.st_size) == 0) {
+        const timespec zeiten[2] = {alt.st_atim, alt.st_mtim};
+        futimens(fd, zeiten);
+    }
+    return false;
+}
+
+// The folder takes no new file, but the file itself may be written: then it
+// is written in place, as a plain write would do, yet only once the new
+// content is whole in memory and its room on the disk is reserved, so that a
+// full disk leaves the old bytes as they were.
+bool an_ort_schreiben(const Pfad& pfad, const std::function<bool(std::FILE*)>& schreiben)
+{
+    const int neu = memfd_create("zev-speichern", MFD_CLOEXEC);
+    if (neu < 0)
+        return false;
+    struct stat inhalt{}, alt{};
+    int fd = -1;
+    bool ok = schreiben_und_schliessen(dup(neu), schreiben) && fstat(neu, &inhalt) == 0;
+    if (ok) {
+        // Reading lets the C library reserve room where the file system cannot.
+        fd = open(pfad.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+        ok = fd >= 0 && fstat(fd, &alt) == 0 && platz_reservieren(fd, alt, inhalt.st_size);
+    }
+    for (off_t pos = 0; ok && pos < inhalt.st_size;)
+        ok = sendfile(fd, neu, &pos, size_t(inhalt.st_size - pos)) > 0;
+    ok = ok && ftruncate(fd, inhalt.st_size) == 0 && fsync(fd) == 0;
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    close(neu);
+    return ok;
 }
 
 } // namespace
@@ -109,7 +185,8 @@ std::FILE* datei_lesen_oeffnen(const Pfad& pfad)
 bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben)
 {
     const Pfad pfad = link_folgen(ziel);
-    const Pfad ordner = pfad.has_parent_path() ? pfad.parent_path() : Pfad(".");
+    const Pfad ordner_pfad = pfad.has_parent_path() ? pfad.parent_path() : Pfad(".");
+    const std::string name = pfad.filename().string();
 
     // An existing file is replaced only if the user may write it, decided by
     // the system as for a plain write (root may, a 0444 file is refused).
@@ -124,34 +201,40 @@ bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& sch
         close(probe);
     }
 
+    // The temporary is made, written and renamed relative to its folder: its
+    // name is longer than a short target's, and the whole path might not fit.
+    int ordner = open(ordner_pfad.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ordner < 0)
+        // A folder that may not be listed still takes files.
+        ordner = open(ordner_pfad.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (ordner < 0)
+        return false;
     verwaiste_temporaere_entfernen(ordner);
-    std::string muster = (ordner / (TEMP_ANFANG + std::to_string(getpid()) + "-XXXXXX")).string();
-    const int fd = mkstemp(muster.data());
+    std::string tmp;
+    const int fd = temporaere_anlegen(ordner, tmp);
     if (fd < 0) {
-        // The folder takes no new file, but the file itself may be written:
-        // then it is written in place, as a plain write would do.
-        if (!vorhanden || (errno != EACCES && errno != EPERM && errno != EROFS))
-            return false;
-        const int direkt = open(pfad.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return direkt >= 0 && schreiben_und_schliessen(direkt, schreiben);
+        const bool an_ort = vorhanden && (errno == EACCES || errno == EPERM || errno == EROFS);
+        close(ordner);
+        return an_ort && an_ort_schreiben(pfad, schreiben);
     }
-    const Pfad tmp = muster;
     if (vorhanden) {
         // Owner and group only where the process may set them.
         if (fchown(fd, alt.st_uid, alt.st_gid) != 0 && fchown(fd, uid_t(-1), alt.st_gid) != 0) {
         }
         fchmod(fd, alt.st_mode & 07777);
     } else {
-        // mkstemp makes 0600; a new file gets the mode a plain write gives it.
+        // A new file gets the mode a plain write gives it, not the temporary's 0600.
         fchmod(fd, 0666 & ~aktuelle_umask());
     }
-    if (schreiben_und_schliessen(fd, schreiben) && rename(tmp.c_str(), pfad.c_str()) == 0) {
+    bool ok = schreiben_und_schliessen(fd, schreiben)
+              && renameat(ordner, tmp.c_str(), ordner, name.c_str()) == 0;
+    if (ok)
         // Without this a power loss right after "saved" may lose the new name.
-        ordner_syncen(ordner);
-        return true;
-    }
-    unlink(tmp.c_str());
-    return false;
+        fsync(ordner);
+    else
+        unlinkat(ordner, tmp.c_str(), 0);
+    close(ordner);
+    return ok;
 }
 
 uint64_t speicher_verfuegbar()

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -65,9 +66,10 @@ void verwaiste_temporaere_entfernen(const Pfad& ordner)
     }
 }
 
-// Creates a new temporary beside the target, exclusively, so that no other
-// file is ever overwritten by it.
-HANDLE temporaere_anlegen(const Pfad& ordner, Pfad& tmp)
+// Creates a new temporary in `ordner`, exclusively, so that no other file is
+// ever overwritten by it.
+HANDLE temporaere_anlegen(const Pfad& ordner, Pfad& tmp, DWORD zugriff = GENERIC_WRITE,
+                          DWORD art = FILE_ATTRIBUTE_NORMAL)
 {
     const std::wstring anfang = TEMP_ANFANG + std::to_wstring(GetCurrentProcessId()) + L"-";
     const wchar_t zeichen[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
@@ -79,8 +81,7 @@ HANDLE temporaere_anlegen(const Pfad& ordner, Pfad& tmp)
             name += zeichen[(zufall >> 33) % 36];
         }
         tmp = ordner / name;
-        HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = CreateFileW(tmp.c_str(), zugriff, 0, nullptr, CREATE_NEW, art, nullptr);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return h;
     }
@@ -105,6 +106,73 @@ bool schreiben_und_schliessen(HANDLE h, const std::function<bool(std::FILE*)>& s
     ok = std::fflush(f) == 0 && ok;
     ok = FlushFileBuffers(h) && ok;
     return std::fclose(f) == 0 && ok;
+}
+
+// Reserves the disk's room for the first `n` bytes of the file without
+// changing a byte of it or its size, so that writing them cannot run out of
+// space. False, with the file as it was, when there is no room.
+bool platz_reservieren(HANDLE h, LARGE_INTEGER n)
+{
+    FILE_STANDARD_INFO info;
+    if (!GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info))
+        return false;
+    // A smaller allocation than the file's would cut it: only ever grown.
+    if (n.QuadPart <= info.AllocationSize.QuadPart)
+        return true;
+    FILE_ALLOCATION_INFO neu;
+    neu.AllocationSize = n;
+    return SetFileInformationByHandle(h, FileAllocationInfo, &neu, sizeof neu);
+}
+
+bool umkopieren(HANDLE von, HANDLE nach)
+{
+    std::vector<char> puffer(1 << 16);
+    for (;;) {
+        DWORD gelesen = 0, geschrieben = 0;
+        if (!ReadFile(von, puffer.data(), DWORD(puffer.size()), &gelesen, nullptr))
+            return false;
+        if (gelesen == 0)
+            return true;
+        if (!WriteFile(nach, puffer.data(), gelesen, &geschrieben, nullptr) || geschrieben != gelesen)
+            return false;
+    }
+}
+
+// The folder takes no new file, but the file itself may be written: then it
+// is written in place, as a plain write would do, yet only once the new
+// content is whole in the system's temporary folder and the disk has
+// reserved its room, so that a full disk leaves the old bytes as they were.
+bool an_ort_schreiben(const Pfad& pfad, const std::function<bool(std::FILE*)>& schreiben)
+{
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    const DWORD laenge = GetTempPathW(DWORD(temp.size()), temp.data());
+    if (laenge == 0 || laenge > temp.size())
+        return false;
+    temp.resize(laenge);
+    Pfad tmp;
+    // Gone with its last handle, also when the program dies meanwhile.
+    HANDLE neu = temporaere_anlegen(temp, tmp, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+    if (neu == INVALID_HANDLE_VALUE)
+        return false;
+    HANDLE kopie = nullptr;
+    LARGE_INTEGER groesse{}, anfang{};
+    bool ok = DuplicateHandle(GetCurrentProcess(), neu, GetCurrentProcess(), &kopie, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS)
+              && schreiben_und_schliessen(kopie, schreiben) && GetFileSizeEx(neu, &groesse);
+    HANDLE direkt = INVALID_HANDLE_VALUE;
+    if (ok) {
+        direkt = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        ok = direkt != INVALID_HANDLE_VALUE && platz_reservieren(direkt, groesse);
+    }
+    ok = ok && SetFilePointerEx(neu, anfang, nullptr, FILE_BEGIN) && umkopieren(neu, direkt)
+         && SetFilePointerEx(direkt, groesse, nullptr, FILE_BEGIN) && SetEndOfFile(direkt)
+         && FlushFileBuffers(direkt);
+    if (direkt != INVALID_HANDLE_VALUE)
+        ok = CloseHandle(direkt) && ok;
+    CloseHandle(neu);
+    return ok;
 }
 
 } // namespace
@@ -156,15 +224,8 @@ bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& sch
     verwaiste_temporaere_entfernen(ordner);
     Pfad tmp;
     HANDLE h = temporaere_anlegen(ordner, tmp);
-    if (h == INVALID_HANDLE_VALUE) {
-        // The folder takes no new file, but the file itself may be written:
-        // then it is written in place, as a plain write would do.
-        if (!vorhanden || GetLastError() != ERROR_ACCESS_DENIED)
-            return false;
-        HANDLE direkt = CreateFileW(pfad.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-        return direkt != INVALID_HANDLE_VALUE && schreiben_und_schliessen(direkt, schreiben);
-    }
+    if (h == INVALID_HANDLE_VALUE)
+        return vorhanden && GetLastError() == ERROR_ACCESS_DENIED && an_ort_schreiben(pfad, schreiben);
     if (schreiben_und_schliessen(h, schreiben)) {
         // ReplaceFileW keeps the old file's security settings and attributes;
         // where it cannot (another volume, a file system without them), a move.

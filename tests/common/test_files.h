@@ -5,6 +5,8 @@
 #else
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <csignal>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -82,6 +85,38 @@ inline std::vector<std::string> keine_dateien(const std::filesystem::path& ordne
     const std::filesystem::path fifo = ordner / "fifo.csv";
     mkfifo(fifo.c_str(), 0600);
     return {fifo.u8string(), "/dev/zero"};
+}
+
+// Runs `pruefungen` in a child process, for checks that change what the
+// process may do. The answer is the list of failed checks it reported.
+inline std::vector<std::string> im_kindprozess(const std::function<std::vector<std::string>()>& pruefungen)
+{
+    int rohr[2];
+    if (pipe(rohr) != 0)
+        return {"pipe"};
+    const pid_t kind = fork();
+    if (kind == 0) {
+        close(rohr[0]);
+        std::string fehler;
+        for (const std::string& f : pruefungen())
+            fehler += f + "\n";
+        const ssize_t n = write(rohr[1], fehler.data(), fehler.size());
+        _exit(n == ssize_t(fehler.size()) ? 0 : 1);
+    }
+    close(rohr[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(rohr[0], buf, sizeof buf)) > 0;)
+        text.append(buf, size_t(n));
+    close(rohr[0]);
+    int status = 0;
+    waitpid(kind, &status, 0);
+    std::vector<std::string> fehler;
+    for (size_t a = 0, e; (e = text.find('\n', a)) != std::string::npos; a = e + 1)
+        fehler.push_back(text.substr(a, e - a));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fehler.push_back("child failed");
+    return fehler;
 }
 #endif
 

@@ -141,35 +141,11 @@ std::vector<std::string> als_nobody(const std::function<std::vector<std::string>
 {
     if (geteuid() != 0)
         return pruefungen();
-    int rohr[2];
-    if (pipe(rohr) != 0)
-        return {"pipe"};
-    const pid_t kind = fork();
-    if (kind == 0) {
-        close(rohr[0]);
-        std::string fehler = "setuid";
-        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
-            fehler.clear();
-            for (const std::string& f : pruefungen())
-                fehler += f + "\n";
-        }
-        const ssize_t n = write(rohr[1], fehler.data(), fehler.size());
-        _exit(n == ssize_t(fehler.size()) ? 0 : 1);
-    }
-    close(rohr[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(rohr[0], buf, sizeof buf)) > 0;)
-        text.append(buf, size_t(n));
-    close(rohr[0]);
-    int status = 0;
-    waitpid(kind, &status, 0);
-    std::vector<std::string> fehler;
-    for (size_t a = 0, e; (e = text.find('\n', a)) != std::string::npos; a = e + 1)
-        fehler.push_back(text.substr(a, e - a));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fehler.push_back("child failed");
-    return fehler;
+    return im_kindprozess([&]() -> std::vector<std::string> {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            return {"setuid"};
+        return pruefungen();
+    });
 }
 
 TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
@@ -183,6 +159,8 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
     bytes_schreiben(ordner / "fest/offen.vlk", "alt");
     fs::permissions(ordner / "fest/offen.vlk", fs::perms(0666));
     fs::permissions(ordner / "fest", fs::perms(0555));
+    fs::create_directory(ordner / "blind");
+    fs::permissions(ordner / "blind", fs::perms(0333));
 
     struct Fall {
         const char* was;
@@ -195,6 +173,7 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
         {"a writable file in a locked folder is written in place", "fest/offen.vlk", true, "neu"},
         {"no new file in a locked folder", "fest/neu.vlk", false, ""},
         {"a new file beside them", "neu.vlk", true, "neu"},
+        {"a folder that may not be listed takes a new file", "blind/neu.vlk", true, "neu"},
     };
     const std::vector<std::string> fehler = als_nobody([&] {
         std::vector<std::string> f;
@@ -206,7 +185,9 @@ TEST(TextSchreiben, PermissionsDecideAsForAPlainWrite)
         return f;
     });
     EXPECT_TRUE(fehler.empty()) << ::testing::PrintToString(fehler);
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"nur_lesen.vlk", "fest", "neu.vlk"}));
+    fs::permissions(ordner / "blind", fs::perms(0755));
+    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"nur_lesen.vlk", "fest", "blind", "neu.vlk"}));
+    EXPECT_EQ(bytes_lesen(ordner / "blind/neu.vlk"), "neu");
     EXPECT_EQ(fs::status(ordner / "fest/offen.vlk").permissions() & fs::perms::all, fs::perms(0666));
 
     if (geteuid() == 0) {

@@ -1,0 +1,15 @@
+# Shared by the tests that start the shipped program with the simulator
+# preloaded; sourced once $build and $work are set. Kills a program still
+# running ($pid) and removes $work when the test ends.
+pid=""
+trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
+export HIDSIM_SOCKET="$work/sim.sock" HIDSIM_START=plugged
+unset ZEV_NO_JOURNAL
+title="ZEV - DataLogger 1.3.1"
+sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@" >/dev/null; }
+stat() { "$build/hidsim" --socket "$HIDSIM_SOCKET" stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
+wait_for() { # condition as a shell expression, retried for up to 20 s
+    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
+    fail "timed out waiting for: $1"
+}
