@@ -16,6 +16,8 @@
 class MyThread;
 class LogTable;
 class Journal;
+class Uebersicht;
+class UebersichtFenster;
 
 class ZEV_DataLoggerFrm : public wxFrame {
 public:
@@ -37,9 +39,13 @@ public:
     wxFileDialog* WxLogOpenDialog = nullptr;
     wxGrid* WxLogGrid = nullptr;
     MyThread* readerThread = nullptr;
+    // The participant overview's window, made when first asked for.
+    UebersichtFenster* WxUebersicht = nullptr;
 
     // The rows behind WxLogGrid.
     LogTable* log_table() const;
+    // Who was heard since the last reset; fed by the live rows, open or not.
+    Uebersicht& uebersicht() { return *uebersicht_; }
 
     void CreateGUIControls();
 
@@ -54,12 +60,16 @@ public:
     void Mnuspeichern1012Click(wxCommandEvent& event);
     void Mnuspeichern1010Click(wxCommandEvent& event);
     void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
+    void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
 
     void konfig_laden();
     void speichern_unter();
 
     // Ends the program without the question: closes the link, then the window.
     void beenden();
+
+    // The one message for a file that could not be written.
+    static void schreibfehler_melden(wxWindow* parent);
 
     bool empfaenger_oeffnen();
     void leser_starten();
@@ -85,13 +95,13 @@ private:
     bool verzeichnis_laden(const Pfad& path);
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
-    // The one message for a file that could not be written.
-    void schreibfehler();
+    void schreibfehler() { schreibfehler_melden(this); }
     // Copies a live row, once appended and filled, into this run's journal.
     void journal_zeile(int row);
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
+    std::unique_ptr<Uebersicht> uebersicht_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

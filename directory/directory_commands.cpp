@@ -1,6 +1,7 @@
 #include "app/frame.h"
 #include "directory/directory_file.h"
 #include "directory/teilnehmer.h"
+#include "overview/uebersicht.h"
 
 void ZEV_DataLoggerFrm::konfig_laden()
 {
@@ -16,6 +17,8 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
                                       L"%u Einträge wurden nicht übernommen.",
                                       nicht_uebernommen),
                      "Hinweis");
+    // New records show in the overview as not heard yet.
+    uebersicht_->verzeichnis_uebernehmen(verzeichnis_eintraege());
     return geoeffnet;
 }
 
