@@ -25,8 +25,8 @@ struct Spaltenform {
 };
 // Numbers right-aligned, so their digits line up.
 const Spaltenform SPALTEN[Uebersicht::SPALTEN] = {
-    {200, wxLIST_FORMAT_LEFT},  {90, wxLIST_FORMAT_RIGHT},  {85, wxLIST_FORMAT_RIGHT},
-    {140, wxLIST_FORMAT_LEFT},  {140, wxLIST_FORMAT_LEFT},  {60, wxLIST_FORMAT_RIGHT},
+    {200, wxLIST_FORMAT_LEFT},  {90, wxLIST_FORMAT_RIGHT},  {95, wxLIST_FORMAT_RIGHT},
+    {140, wxLIST_FORMAT_LEFT},  {140, wxLIST_FORMAT_LEFT},  {70, wxLIST_FORMAT_RIGHT},
     {80, wxLIST_FORMAT_RIGHT},  {80, wxLIST_FORMAT_RIGHT},  {170, wxLIST_FORMAT_LEFT},
 };
 
