@@ -2,7 +2,8 @@
 # The hardware-free demo as ./run.sh --demo starts it: the sample site and the
 # scenario are sound, the player refuses a broken scenario before playing
 # anything, and the demo plays every report into the real program without loss
-# and ends cleanly when the window is closed.
+# with the participant overview open beside it, and ends cleanly when the
+# window is closed.
 #
 #   demo_test.sh BUILD_DIR SOURCE_DIR      (needs a display, e.g. under xvfb-run)
 set -euo pipefail
@@ -147,6 +148,7 @@ wait_for '[ "$(stat reports_delivered)" -ge "$sends" ]'
 [ "$(stat misuse)" -eq 0 ] || fail "simulator misuse: $(sim stats)"
 [ "$(stat opens)" -eq 2 ] || fail "the receiver was plugged in twice, but opened $(stat opens) times"
 kill -0 "$pid" 2>/dev/null || fail "the program did not stay open after the scenario"
+[ -n "$(xdotool search --onlyvisible --name '^Teilnehmer.*bersicht$')" ] || fail "the participant overview is not open"
 
 echo "== a scenario of one's own, against the running program"
 # Saved on Windows (CR LF, indented): a report right after a plug waits for the
