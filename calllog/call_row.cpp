@@ -3,6 +3,7 @@
 #include "app/frame.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
+#include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
 #include "receiver/link.h"
 

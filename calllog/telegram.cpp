@@ -59,11 +59,6 @@ std::string zeitstempel_text(const std::tm& local)
     return text;
 }
 
-uint32_t adresse_wert(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3)
-{
-    return uint32_t(adr3) << 24 | uint32_t(adr2) << 16 | uint32_t(adr1) << 8 | adr0;
-}
-
 std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
 {
     const uint32_t a = adresse_wert(adr0, adr1, adr2, adr3);

@@ -23,8 +23,6 @@ struct Rufzeile {
 bool zeile_unterdrueckt(uint8_t status);
 
 std::string zeitstempel_text(const std::tm& local);
-// The 32-bit sender address, adr0 the lowest byte.
-uint32_t adresse_wert(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3);
 std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status);
 std::string rufart_text(uint8_t modus, uint8_t status);
 bool rot_markiert(uint8_t status);

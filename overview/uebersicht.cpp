@@ -27,8 +27,7 @@ std::vector<Verzeichniseintrag> verzeichnis_eintraege()
     eintraege.reserve(tn);
     for (uint32_t i = 0; i < tn; ++i) {
         const Teilnehmer& t = teilnehmer[i];
-        eintraege.push_back({cp1252_to_utf8(t.name),
-                             uint32_t(t.adr3) << 24 | uint32_t(t.adr2) << 16 | uint32_t(t.adr1) << 8 | t.adr0});
+        eintraege.push_back({cp1252_to_utf8(t.name), adresse_wert(t.adr0, t.adr1, t.adr2, t.adr3)});
     }
     return eintraege;
 }
