@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -16,8 +17,11 @@
 
 namespace {
 
-// The same pace as the log table's display.
+// A change after a quiet spell shows within a tenth of a second. In a stream
+// the list follows twice a second: every update repaints all rows in sight,
+// which costs about as much as the log table's update.
 constexpr int FOLGEN_MS = 100;
+constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
 
 struct Spaltenform {
     int breite;
@@ -87,7 +91,10 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell)
     });
     WxListe->Bind(wxEVT_LIST_COL_CLICK, &UebersichtFenster::OnSpalte, this);
     Bind(wxEVT_CLOSE_WINDOW, &UebersichtFenster::OnClose, this);
-    WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { folgen(); });
+    WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (std::chrono::steady_clock::now() - letzte_folge_ >= FOLGEN_ABSTAND)
+            folgen();
+    });
 
     // Beside the main window where the screen has room, else as far right as it does.
     SetSize(FromDIP(wxSize(1090, 520)));
@@ -116,6 +123,7 @@ void UebersichtFenster::folgen()
     if (modell_.stand() == gezeigt_)
         return;
     gezeigt_ = modell_.stand();
+    letzte_folge_ = std::chrono::steady_clock::now();
     modell_.ordnen();
     const long n = long(modell_.zeilen());
     if (WxListe->GetItemCount() != n)

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdint>
 
 class Uebersicht;
@@ -51,4 +52,5 @@ private:
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     uint64_t gezeigt_ = UINT64_MAX;  // the model's state the list shows
+    std::chrono::steady_clock::time_point letzte_folge_;
 };

@@ -115,6 +115,12 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     EXPECT_TRUE(zeigt(Uebersicht::NAME, {"Zimmer Müller", "Zentrale", "Flur", "unbekannt"}));
     EXPECT_EQ(text(2, Uebersicht::ZUSTAND), "nicht gehört");
     EXPECT_EQ(text(0, Uebersicht::TELEGRAMME), "1");
+
+    // Rows of a loaded log carry no signal strength: they count for nothing.
+    const uint64_t stand = frame_->uebersicht().stand();
+    schreiben("alt.csv", "\"2024/03/05 14:07:09\",\"Zentrale\",\"673059851\",\"Taster REQ\"\r");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("alt.csv")));
+    EXPECT_EQ(frame_->uebersicht().stand(), stand);
 }
 
 TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
