@@ -97,7 +97,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell)
     });
 
     // Beside the main window where the screen has room, else as far right as it does.
-    SetSize(FromDIP(wxSize(1090, 520)));
+    SetSize(FromDIP(wxSize(1090, 640)));
     const wxRect schirm = wxDisplay(parent).GetClientArea();
     const wxRect haupt = parent->GetRect();
     const int x = std::max(schirm.GetLeft(), std::min(haupt.GetRight() + 1, schirm.GetRight() + 1 - GetSize().x));
