@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/scripts/deps.sh
-zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev
+packages=("${ZEV_BUILD_PACKAGES[@]}" libgtest-dev)
+# The demo opens the participant overview from the keyboard.
+[ "${1:-}" = --demo ] && packages+=(xdotool)
+zev_install_deps "${packages[@]}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 # --demo: the real program with a simulated receiver playing a sample site.

@@ -8,9 +8,11 @@
 
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
+#include "app/uebersicht_fenster.h"
 #include "calllog/journal.h"
 #include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
+#include "overview/uebersicht.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
 
@@ -35,6 +37,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_CONFIG_SAVE, ZEV_DataLoggerFrm::Mnuspeichern1012Click)
     EVT_MENU(ID_MNU_CONFIG_SAVE_AS, ZEV_DataLoggerFrm::Mnuspeichern1010Click)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
+    EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
     EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
@@ -43,7 +46,8 @@ wxEND_EVENT_TABLE()
 
 ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style), journal(journal_starten())
+    : wxFrame(parent, id, title, position, size, style), journal(journal_starten()),
+      uebersicht_(std::make_unique<Uebersicht>())
 {
     CreateGUIControls();
 }
@@ -83,9 +87,9 @@ Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
     return dialog_pfad(dialog);
 }
 
-void ZEV_DataLoggerFrm::schreibfehler()
+void ZEV_DataLoggerFrm::schreibfehler_melden(wxWindow* parent)
 {
-    wxMessageDialog(this, "Die Datei konnte nicht geschrieben werden.", "Fehler", wxOK).ShowModal();
+    wxMessageDialog(parent, "Die Datei konnte nicht geschrieben werden.", "Fehler", wxOK).ShowModal();
 }
 
 void ZEV_DataLoggerFrm::CreateGUIControls()
@@ -102,6 +106,9 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     konfiguration->Append(ID_MNU_CONFIG_SAVE_AS, "Speichern unter...", "", wxITEM_NORMAL);
     konfiguration->Append(ID_MNU_PAG_ADD, L".pag Datei Hinzufügen", "", wxITEM_NORMAL);
     WxMenuBar->Append(konfiguration, "Konfiguration");
+    wxMenu* ansicht = new wxMenu();
+    ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
+    WxMenuBar->Append(ansicht, "Ansicht");
     SetMenuBar(WxMenuBar);
 
     WxTimerConnect = new wxTimer();
@@ -163,6 +170,13 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     } else {
         WxTimerConnect->Start(RECONNECT_MS);
     }
+}
+
+void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
+{
+    if (!WxUebersicht)
+        WxUebersicht = new UebersichtFenster(this, *uebersicht_);
+    WxUebersicht->zeigen();
 }
 
 int ZEV_DataLoggerFrm::zeile_anhaengen()

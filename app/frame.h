@@ -16,6 +16,8 @@
 class MyThread;
 class LogTable;
 class Journal;
+class Uebersicht;
+class UebersichtFenster;
 
 class ZEV_DataLoggerFrm : public wxFrame {
 public:
@@ -37,9 +39,13 @@ public:
     wxFileDialog* WxLogOpenDialog = nullptr;
     wxGrid* WxLogGrid = nullptr;
     MyThread* readerThread = nullptr;
+    // The participant overview's window, made when first asked for.
+    UebersichtFenster* WxUebersicht = nullptr;
 
     // The rows behind WxLogGrid.
     LogTable* log_table() const;
+    // Who was heard since the last reset; fed by the live rows, open or not.
+    Uebersicht& uebersicht() { return *uebersicht_; }
 
     void CreateGUIControls();
 
@@ -56,6 +62,7 @@ public:
     void Mnuspeichern1012Click(wxCommandEvent& event);
     void Mnuspeichern1010Click(wxCommandEvent& event);
     void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
+    void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
 
     void konfig_laden();
     void speichern_unter();
@@ -63,6 +70,11 @@ public:
     // Ends the program without the question: closes the link, then the window.
     // Runs once; later calls do nothing.
     void beenden();
+
+    // The one message for a file that could not be written.
+    static void schreibfehler_melden(wxWindow* parent);
+    // Whether a save may replace `path` (never the running journal); tells the user when not.
+    bool speichern_erlaubt(const Pfad& path);
 
     bool empfaenger_oeffnen();
     void leser_starten();
@@ -88,15 +100,13 @@ private:
     bool verzeichnis_laden(const Pfad& path);
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
-    // The one message for a file that could not be written.
-    void schreibfehler();
-    // Whether a save may replace `path`; tells the user when not.
-    bool speichern_erlaubt(const Pfad& path);
+    void schreibfehler() { schreibfehler_melden(this); }
     // Copies a live row, once appended and filled, into this run's journal.
     void journal_zeile(int row);
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
+    std::unique_ptr<Uebersicht> uebersicht_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

@@ -12,7 +12,8 @@ enum {
     ID_MNU_CONFIG_SAVE_AS = 1010,
     ID_MNU_PAG_ADD = 1011,
     ID_MNU_CONFIG_SAVE = 1012,
-    ID_TIMER_ANZEIGE = 1013,
+    ID_MNU_UEBERSICHT = 1013,
+    ID_TIMER_ANZEIGE = 1014,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.

@@ -1,7 +1,8 @@
-// Usage: bench_sender SOCKET RATE COUNT [FIRST]
+// Usage: bench_sender SOCKET RATE COUNT [FIRST [CYCLE]]
 // Sends COUNT telegrams to the receiver simulator over one connection, RATE a
 // second on a fixed schedule (0: back to back), each after the answer to the
-// one before. Telegram i carries the number FIRST + i as its address, so a
+// one before. Telegram i carries the number FIRST + i as its address (FIRST +
+// i modulo CYCLE when CYCLE is given, so that CYCLE senders take turns), so a
 // saved log shows order and gaps. Prints one line:
 //   sent N refused M seconds S late_max_ms L
 #include <algorithm>
@@ -55,13 +56,14 @@ bool answer(int fd, std::string& line)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s SOCKET RATE COUNT [FIRST]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s SOCKET RATE COUNT [FIRST [CYCLE]]\n", argv[0]);
         return 2;
     }
     const double rate = std::atof(argv[2]);
     const unsigned long count = std::strtoul(argv[3], nullptr, 10);
-    const unsigned long first = argc == 5 ? std::strtoul(argv[4], nullptr, 10) : 0;
+    const unsigned long first = argc >= 5 ? std::strtoul(argv[4], nullptr, 10) : 0;
+    const unsigned long cycle = argc == 6 ? std::strtoul(argv[5], nullptr, 10) : 0;
 
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -82,7 +84,7 @@ int main(int argc, char** argv)
             sleep_until(due);
             late_max = std::max(late_max, now_s() - due);
         }
-        const unsigned long n = first + i;
+        const unsigned long n = first + (cycle ? i % cycle : i);
         char text[64];
         // A call button's request, status 1: one plain row each.
         const int len = std::snprintf(text, sizeof text, "send RX;050;001;%03lu;%03lu;%03lu;000;001\n",

@@ -4,7 +4,7 @@ simulator preloaded, fed at steady rates over one socket connection.
 
 Usage (under a display, see bench/throughput.sh):
   throughput.py BUILD [--runs 3] [--seconds 30] [--rates 50,100,...]
-                      [--burst 5000] [--idle 30] [--preload ROWS]
+                      [--burst 5000] [--idle 30] [--preload ROWS] [--overview]
 
 For every case and run a fresh program is started in a scratch folder. The
 case's reports are sent by bench_sender; once they have all left the
@@ -19,6 +19,11 @@ as min / median / max over the runs (one value when all runs agree):
   CPU %       the program's CPU time from the first report sent until the
               last has left the queue, per wall-clock time; one core = 100 %
   p50, p99    time from a report being queued to being read (simulator)
+
+--overview runs, at each rate, a site of 1024 directory participants and 4096
+unknown senders taking turns, twice per run back to back: with the participant
+overview closed, and open (Ctrl+T) and sorted by "Zuletzt" (a click on its
+header), so that every update re-sorts it.
 """
 import argparse
 import json
@@ -130,22 +135,41 @@ def write_preload(path, rows):
         f.write(record * (rows % 10000))
 
 
-def call_rows(path, sent):
-    """Bench rows in the saved log, and whether they are exactly 0..sent-1 in order."""
+# The overview's site: this many named participants, then as many unknown senders again.
+SITE_NAMED, SITE_UNKNOWN = 1024, 4096
+
+
+def write_site(path):
+    with open(path, "w", newline="") as f:
+        for a in range(SITE_NAMED):
+            f.write("Eintrag: Teilnehmer %04d\t%03d %03d 000 000 127\r\n" % (a, a & 255, a >> 8))
+
+
+def call_rows(path, sent, cycle=0):
+    """Bench rows in the saved log, and whether they are exactly 0..sent-1 in order
+    (modulo cycle when senders take turns)."""
     with open(path, "rb") as f:
         text = f.read().decode("utf-8")
     numbers = []
     for record in text.split("\r"):
         cells = record.split('","')
-        if len(cells) == 4 and cells[1] == "unbekannt" and cells[3] == 'Taster REQ"':
+        if len(cells) == 4 and (cells[1] == "unbekannt" or cycle) and cells[3] == 'Taster REQ"':
             numbers.append(int(cells[2][:-1]))
-    return len(numbers), numbers == list(range(sent))
+    return len(numbers), numbers == [i % cycle if cycle else i for i in range(sent)]
 
 
-def measure(args, rate, count, preload):
+def measure(args, rate, count, preload, overview=None):
+    """overview: None for the plain cases, else "closed" or "open"."""
     work = tempfile.mkdtemp(prefix="zevtp.")
+    cycle = SITE_NAMED + SITE_UNKNOWN if overview else 0
     try:
+        if overview:
+            write_site(os.path.join(work, "konfig.vlk"))
         prog = Program(args.build, work)
+        if overview == "open":
+            script = os.path.join(ROOT, "tools/scripts/uebersicht.py")
+            subprocess.run([sys.executable, script, str(prog.proc.pid), "oeffnen"], check=True, timeout=60)
+            subprocess.run([sys.executable, script, str(prog.proc.pid), "sortieren", "3"], check=True, timeout=60)
         if preload:
             write_preload(os.path.join(work, "vorher.csv"), preload)
             prog.open_log(os.path.join(work, "vorher.csv"))
@@ -153,8 +177,8 @@ def measure(args, rate, count, preload):
         pid = prog.proc.pid
         cpu0, t0 = cpu_seconds(pid), time.monotonic()
         if count:
-            out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count)],
-                                 check=True, capture_output=True, text=True).stdout
+            out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count),
+                                  "0", str(cycle)], check=True, capture_output=True, text=True).stdout
             sent, send_s = int(out.split()[1]), float(out.split()[5])
         else:
             time.sleep(args.idle)
@@ -166,7 +190,7 @@ def measure(args, rate, count, preload):
         stats = prog.stats()
         log = os.path.join(work, "log.csv")
         prog.save_log(log)
-        saved, in_order = call_rows(log, sent)
+        saved, in_order = call_rows(log, sent, cycle)
         status = prog.close()
         misuse = stats["misuse"]
         if status != 0 or misuse:
@@ -195,23 +219,30 @@ def main():
     p.add_argument("--burst", type=int, default=5000, help="reports sent back to back (0: none)")
     p.add_argument("--idle", type=float, default=30, help="seconds connected without reports (0: none)")
     p.add_argument("--preload", type=int, default=0, help="rows loaded from a log before sending")
+    p.add_argument("--overview", action="store_true",
+                   help="only the rates, each with the participant overview closed and open")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
 
     cases = []
-    if args.idle:
-        cases.append(("idle %g s" % args.idle, 0, 0))
+    if args.idle and not args.overview:
+        cases.append(("idle %g s" % args.idle, 0, 0, None))
     for r in args.rates.split(","):
         if r:
-            cases.append(("%s/s" % r, float(r), int(float(r) * args.seconds)))
-    if args.burst:
-        cases.append(("burst %d" % args.burst, 0, args.burst))
+            count = int(float(r) * args.seconds)
+            if args.overview:
+                cases.append(("%s/s overview closed" % r, float(r), count, "closed"))
+                cases.append(("%s/s overview open" % r, float(r), count, "open"))
+            else:
+                cases.append(("%s/s" % r, float(r), count, None))
+    if args.burst and not args.overview:
+        cases.append(("burst %d" % args.burst, 0, args.burst, None))
 
     print("load average at start: %s" % open("/proc/loadavg").read().strip(), flush=True)
     results = {c[0]: [] for c in cases}
     for run in range(args.runs):
-        for name, rate, count in cases:
-            r = measure(args, rate, count, args.preload)
+        for name, rate, count, overview in cases:
+            r = measure(args, rate, count, args.preload, overview)
             results[name].append(r)
             print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s)"
                   % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
@@ -223,7 +254,7 @@ def main():
     print()
     print("| case | sent | delivered | dropped | rows saved | CPU % | p50 ms | p99 ms |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|")
-    for name, _, _ in cases:
+    for name, _, _, _ in cases:
         rs = results[name]
         order = "" if all(r["in_order"] for r in rs) else " (gaps)"
         print("| %s | %s | %s | %s | %s%s | %s | %s | %s |" % (

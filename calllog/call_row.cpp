@@ -3,6 +3,8 @@
 #include "app/frame.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
+#include "directory/teilnehmer.h"
+#include "overview/uebersicht.h"
 #include "receiver/link.h"
 
 // When the last row was time-stamped; the log save takes the date from here too.
@@ -27,6 +29,8 @@ void ZEV_DataLoggerFrm::ruf_protokollieren()
     if (zeile.rot)
         log_table()->set_red(size_t(r));
     journal_zeile(r);
+    uebersicht_->empfangen({zeile.zeit, zeile.name, adresse_wert(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3),
+                            ruf_status, ruf_modus, ruf_rssi});
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;

@@ -61,7 +61,7 @@ std::string zeitstempel_text(const std::tm& local)
 
 std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
 {
-    const uint32_t a = uint32_t(adr3) << 24 | uint32_t(adr2) << 16 | uint32_t(adr1) << 8 | adr0;
+    const uint32_t a = adresse_wert(adr0, adr1, adr2, adr3);
     char text[24];
     std::snprintf(text, sizeof text, "%8lu%1u", static_cast<unsigned long>(a), unsigned(status));
     return text;

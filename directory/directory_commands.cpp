@@ -1,6 +1,7 @@
 #include "app/frame.h"
 #include "directory/directory_file.h"
 #include "directory/teilnehmer.h"
+#include "overview/uebersicht.h"
 
 void ZEV_DataLoggerFrm::konfig_laden()
 {
@@ -11,6 +12,8 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
 {
     unsigned nicht_uebernommen = 0;
     const bool geoeffnet = eintraege_laden(path, &nicht_uebernommen);
+    // New records show in the overview as not heard yet.
+    uebersicht_->verzeichnis_uebernehmen(verzeichnis_eintraege());
     if (nicht_uebernommen)
         wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). "
                                       L"%u Einträge wurden nicht übernommen.",

@@ -4,6 +4,11 @@ Teilnehmer teilnehmer[TEILNEHMER_MAX];
 uint32_t tn = 0;
 uint8_t dataChange = 0;
 
+uint32_t adresse_wert(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3)
+{
+    return uint32_t(adr3) << 24 | uint32_t(adr2) << 16 | uint32_t(adr1) << 8 | adr0;
+}
+
 const char* teilnehmer_suchen(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
 {
     for (uint32_t i = 0; i < tn; ++i) {

@@ -19,6 +19,9 @@ extern uint32_t tn;
 // Set when a pager file was merged since the last save that completed.
 extern uint8_t dataChange;
 
+// The 32-bit address of these bytes, adr0 the lowest.
+uint32_t adresse_wert(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3);
+
 // The name of the first record with this address whose mask shares one of
 // the status bits 0..6, or nullptr.
 const char* teilnehmer_suchen(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status);

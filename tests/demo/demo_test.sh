@@ -2,7 +2,8 @@
 # The hardware-free demo as ./run.sh --demo starts it: the sample site and the
 # scenario are sound, the player refuses a broken scenario before playing
 # anything, and the demo plays every report into the real program without loss
-# and ends cleanly when the window is closed.
+# with the participant overview open beside it, and ends cleanly when the
+# window is closed.
 #
 #   demo_test.sh BUILD_DIR SOURCE_DIR      (needs a display, e.g. under xvfb-run)
 set -euo pipefail
@@ -149,6 +150,7 @@ wait_for '[ "$(stat reports_delivered)" -ge "$sends" ]'
 kill -0 "$pid" 2>/dev/null || fail "the program did not stay open after the scenario"
 compgen -G "$scratch/data/zev-datalogger/journal/ZEV_journal_*.csv" >/dev/null || fail "no journal in the demo's folder"
 [ ! -e "$XDG_DATA_HOME/zev-datalogger" ] || fail "the demo wrote into the user's journal folder"
+[ -n "$(xdotool search --onlyvisible --name '^Teilnehmer.*bersicht$')" ] || fail "the participant overview is not open"
 
 echo "== a scenario of one's own, against the running program"
 # Saved on Windows (CR LF, indented): a report right after a plug waits for the

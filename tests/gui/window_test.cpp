@@ -12,7 +12,7 @@ namespace {
 
 using WindowTest = GuiTest;
 
-TEST_F(WindowTest, FixedWindowWithBothMenusAndReadOnlyTable)
+TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
 {
     starten();
     EXPECT_EQ(frame_->GetTitle(), "ZEV - DataLogger 1.3.1");
@@ -34,12 +34,14 @@ TEST_F(WindowTest, FixedWindowWithBothMenusAndReadOnlyTable)
         {1, ID_MNU_CONFIG_SAVE, L"Speichern"},
         {1, ID_MNU_CONFIG_SAVE_AS, L"Speichern unter..."},
         {1, ID_MNU_PAG_ADD, L".pag Datei Hinzufügen"},
+        {2, ID_MNU_UEBERSICHT, L"Teilnehmerübersicht"},
     };
     wxMenuBar* bar = frame_->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabelText(0), "Datei");
     EXPECT_EQ(bar->GetMenuLabelText(1), "Konfiguration");
-    int position[2] = {0, 0};
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Ansicht");
+    int position[3] = {0, 0, 0};
     for (const Eintrag& e : eintraege) {
         wxMenuItem* item = bar->GetMenu(size_t(e.menu))->FindItemByPosition(size_t(position[e.menu]++));
         EXPECT_EQ(item->GetId(), e.id);
@@ -47,6 +49,7 @@ TEST_F(WindowTest, FixedWindowWithBothMenusAndReadOnlyTable)
     }
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
 
     wxGrid* grid = frame_->WxLogGrid;
     EXPECT_EQ(grid->GetId(), ID_GRID);

@@ -8,7 +8,9 @@
 #
 # Needs a display (DISPLAY set; under test, xvfb-run). The scratch folder is
 # made under TMPDIR (default /tmp); PLAY_PAUSE_SCALE speeds the scenario up or
-# slows it down (see play.sh).
+# slows it down (see play.sh). With xdotool, the participant overview opens
+# beside the window (Ctrl+T) before the scenario plays; DEMO_UEBERSICHT=0
+# leaves it closed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,6 +56,18 @@ echo "demo: program runs in $scratch, simulated receiver at $socket"
 (cd "$scratch" && XDG_DATA_HOME="$scratch/data" HIDSIM_SOCKET="$socket" LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" \
     exec "$build/zev-datalogger") &
 pid=$!
+
+if [ "${DEMO_UEBERSICHT:-1}" != 0 ]; then
+    # Who is heard, and who is not, fills in as the scenario plays.
+    if command -v xdotool >/dev/null; then
+        win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^ZEV - DataLogger 1\.3\.1$' | head -1) || true
+        if [ -n "$win" ]; then
+            xdotool windowfocus --sync "$win" key ctrl+t || true
+        fi
+    else
+        echo "demo: Ansicht > Teilnehmerübersicht (Ctrl+T) shows who was heard (xdotool opens it by itself)"
+    fi
+fi
 
 "$here/play.sh" "$scenario" "$socket" "$build/hidsim" &
 player=$!

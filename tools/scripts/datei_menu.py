@@ -56,6 +56,11 @@ def main():
         xdo("key", "Escape", "Escape")
     if not dialog:
         sys.exit("datei_menu.py: the dialog %r did not open" % dialog_title)
+    beantworten(pid, dialog, dialog_title, path)
+
+
+def beantworten(pid, dialog, dialog_title, path):
+    """Chooses PATH in the file dialog DIALOG and waits until it is gone."""
     xdo("windowfocus", "--sync", dialog)
     xdo("key", "ctrl+a")
     xdo("type", "--delay", "5", path)
@@ -71,4 +76,5 @@ def main():
         sys.exit("datei_menu.py: the dialog %r did not close" % dialog_title)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,37 +1,41 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the main window with a realistic log: builds the program
-# and the receiver simulator, plays the demo scenario into it and captures the
-# window. Without a display it runs under its own Xvfb.
+# Takes a screenshot of the main window with a realistic log, and one of the
+# participant overview: builds the program and the receiver simulator, plays
+# the demo scenario into it and captures the windows. Without a display it runs
+# under its own Xvfb.
 #
-#   tools/scripts/screenshot.sh [OUTPUT.png]     (default docs/screenshot.png)
+#   tools/scripts/screenshot.sh [OUTPUT.png [OVERVIEW.png]]
+#                               (default docs/screenshot.png, docs/overview.png)
 #
 # Builds into build/ (ZEV_BUILD_DIR changes that). Debian packages it needs
 # besides the build's: imagemagick (import, convert), python3 and libx11-6
-# (closing the window), xvfb and xauth (only without a display); missing ones
-# are installed with apt-get, through sudo when not root.
+# (closing the window), xdotool (Ctrl+T), xvfb and xauth (only without a
+# display); missing ones are installed with apt-get, through sudo when not root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/docs/screenshot.png}
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
+overview_out=${2:-$root/docs/overview.png}
+case $overview_out in /*) ;; *) overview_out=$(pwd)/$overview_out ;; esac
 build=${ZEV_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 title="ZEV - DataLogger 1.3.1"
 
 if [ -z "${ZEV_SCREENSHOT_INNER:-}" ]; then
     . "$root/tools/scripts/deps.sh"
-    packages=("${ZEV_BUILD_PACKAGES[@]}" libgtest-dev imagemagick python3 libx11-6)
+    packages=("${ZEV_BUILD_PACKAGES[@]}" libgtest-dev imagemagick python3 libx11-6 xdotool)
     [ -z "${DISPLAY:-}" ] && packages+=(xvfb xauth)
     zev_install_deps "${packages[@]}"
 
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j"$(nproc)" --target zev-datalogger hidsim hidsim_client
 
-    mkdir -p "$(dirname "$out")"
+    mkdir -p "$(dirname "$out")" "$(dirname "$overview_out")"
     export ZEV_SCREENSHOT_INNER=1 ZEV_BUILD_DIR=$build
     if [ -z "${DISPLAY:-}" ]; then
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out"
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" "$overview_out"
     fi
-    exec "$0" "$out"
+    exec "$0" "$out" "$overview_out"
 fi
 
 # From here on a display is there. Quiet, reproducible GTK with a private home,
@@ -50,7 +54,8 @@ mkdir -p "$scratch/home" "$scratch/tmp" && mkdir -m 700 "$scratch/run"
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp"
 export NO_AT_BRIDGE=1 GTK_MODULES='' GSETTINGS_BACKEND=memory GIO_USE_VFS=local
 
-"$root/tools/demo/demo.sh" "$build" >"$scratch/demo.log" 2>&1 &
+# The overview is opened after the main window's picture, so it hides nothing of it.
+DEMO_UEBERSICHT=0 "$root/tools/demo/demo.sh" "$build" >"$scratch/demo.log" 2>&1 &
 demo=$!
 # The scenario takes well under a minute; allow twice that.
 for _ in $(seq 1200); do
@@ -77,6 +82,13 @@ sleep 1
 # The window alone (without a window manager there is no frame around it).
 import -window "$title" -strip "$out"
 echo "screenshot: $out ($(identify -format '%wx%h' "$out"))"
+
+# The participant overview after the walk, opened from the keyboard.
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^$title\$" | head -1)" key ctrl+t
+overview=$(timeout 10 xdotool search --sync --onlyvisible --name '^Teilnehmer.*bersicht$' | head -1)
+sleep 1
+import -window "$overview" -strip "$overview_out"
+echo "screenshot: $overview_out ($(identify -format '%wx%h' "$overview_out"))"
 
 python3 "$root/tools/scripts/close_window.py" "$title"
 status=0

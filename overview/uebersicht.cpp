@@ -1,0 +1,241 @@
+#include "overview/uebersicht.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "common/cp1252.h"
+#include "directory/teilnehmer.h"
+
+namespace {
+
+constexpr uint8_t LOW_BATT = 0x80, PILOTTON = 0x10;
+// Call type codes of the supervision telegrams.
+constexpr uint8_t TASTER_LEBENDMELDUNG = 160, ACK_LEBENDMELDUNG = 161;
+const char* const PUNKT = " \xC2\xB7 ";  // " · "
+
+template <class T>
+int vergleich(const T& a, const T& b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+} // namespace
+
+std::vector<Verzeichniseintrag> verzeichnis_eintraege()
+{
+    std::vector<Verzeichniseintrag> eintraege;
+    eintraege.reserve(tn);
+    for (uint32_t i = 0; i < tn; ++i) {
+        const Teilnehmer& t = teilnehmer[i];
+        eintraege.push_back({cp1252_to_utf8(t.name), adresse_wert(t.adr0, t.adr1, t.adr2, t.adr3)});
+    }
+    return eintraege;
+}
+
+const char* Uebersicht::ueberschrift(int spalte)
+{
+    static const char* const texte[SPALTEN] = {"Name",   "Adresse",    "Telegramme", "Zuletzt", "Lebendmeldung",
+                                               "Signal", "Signal min", "Signal max", "Zustand"};
+    return texte[spalte];
+}
+
+std::string Uebersicht::schluessel(const std::string& name, uint32_t adresse)
+{
+    // A name holds no zero byte, so the address after one cannot blur into it.
+    std::string k = name;
+    k += '\0';
+    k.append(reinterpret_cast<const char*>(&adresse), sizeof adresse);
+    return k;
+}
+
+size_t Uebersicht::neue_zeile(Zeile z)
+{
+    z.nr = ++naechste_nr_;
+    rows_.push_back(std::move(z));
+    geaendert();
+    return rows_.size() - 1;
+}
+
+void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege)
+{
+    for (const Verzeichniseintrag& e : eintraege) {
+        const auto [it, neu] = index_.try_emplace(schluessel(e.name, e.adresse), rows_.size());
+        if (neu) {
+            Zeile z;
+            z.name = e.name;
+            z.adresse = e.adresse;
+            z.verzeichnis = true;
+            neue_zeile(std::move(z));
+        } else if (!rows_[it->second].verzeichnis) {
+            // An unknown sender's row that a record now names: it keeps its counts.
+            rows_[it->second].verzeichnis = true;
+            --unbekannte_;
+            geaendert();
+        }
+    }
+}
+
+void Uebersicht::empfangen(const Empfang& e)
+{
+    size_t i;
+    if (const auto it = index_.find(schluessel(e.name, e.adresse)); it != index_.end()) {
+        i = it->second;
+    } else if (unbekannte_ < UNBEKANNTE_MAX) {
+        Zeile z;
+        z.name = e.name;
+        z.adresse = e.adresse;
+        i = neue_zeile(std::move(z));
+        index_.emplace(schluessel(e.name, e.adresse), i);
+        ++unbekannte_;
+    } else {
+        if (sammel_ == SIZE_MAX) {
+            Zeile z;
+            z.name = "weitere unbekannte Sender";
+            z.sammel = true;
+            sammel_ = neue_zeile(std::move(z));
+        }
+        i = sammel_;
+    }
+
+    Zeile& z = rows_[i];
+    ++empfangen_;
+    z.signal = e.rssi;
+    z.signal_min = z.telegramme ? std::min(z.signal_min, e.rssi) : e.rssi;
+    z.signal_max = z.telegramme ? std::max(z.signal_max, e.rssi) : e.rssi;
+    ++z.telegramme;
+    z.zuletzt = e.zeit;
+    z.zuletzt_nr = empfangen_;
+    if (e.modus == TASTER_LEBENDMELDUNG || e.modus == ACK_LEBENDMELDUNG) {
+        z.lebend = e.zeit;
+        z.lebend_nr = empfangen_;
+    }
+    z.low_batt |= (e.status & LOW_BATT) != 0;
+    z.pilotton |= (e.status & PILOTTON) != 0;
+    geaendert();
+}
+
+void Uebersicht::zuruecksetzen()
+{
+    // Directory rows keep their place; the others go with their keys.
+    std::vector<Zeile> bleiben;
+    index_.clear();
+    for (Zeile& z : rows_) {
+        if (!z.verzeichnis)
+            continue;
+        Zeile neu;
+        neu.name = std::move(z.name);
+        neu.adresse = z.adresse;
+        neu.verzeichnis = true;
+        neu.nr = z.nr;
+        index_.emplace(schluessel(neu.name, neu.adresse), bleiben.size());
+        bleiben.push_back(std::move(neu));
+    }
+    rows_ = std::move(bleiben);
+    unbekannte_ = 0;
+    sammel_ = SIZE_MAX;
+    geaendert();
+    // The shown order must not point at rows that went.
+    ordnen();
+}
+
+void Uebersicht::sortieren_nach(int spalte)
+{
+    aufsteigend_ = spalte == spalte_ ? !aufsteigend_ : true;
+    spalte_ = spalte;
+    geaendert();
+}
+
+bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
+{
+    int c = 0;
+    const auto zustand = [](const Zeile& z) {
+        return z.telegramme ? 1 + int(z.low_batt) + 2 * int(z.pilotton) : 0;
+    };
+    // Values of rows not heard sort before every heard value.
+    const auto signal = [](const Zeile& z, uint8_t wert) { return z.telegramme ? int(wert) : -1; };
+    switch (spalte_) {
+    case NAME: c = vergleich(a.name, b.name); break;
+    case ADRESSE: c = vergleich(int64_t(a.sammel ? -1 : a.adresse), int64_t(b.sammel ? -1 : b.adresse)); break;
+    case TELEGRAMME: c = vergleich(a.telegramme, b.telegramme); break;
+    case ZULETZT: c = vergleich(a.zuletzt_nr, b.zuletzt_nr); break;
+    case LEBENDMELDUNG: c = vergleich(a.lebend_nr, b.lebend_nr); break;
+    case SIGNAL: c = vergleich(signal(a, a.signal), signal(b, b.signal)); break;
+    case SIGNAL_MIN: c = vergleich(signal(a, a.signal_min), signal(b, b.signal_min)); break;
+    case SIGNAL_MAX: c = vergleich(signal(a, a.signal_max), signal(b, b.signal_max)); break;
+    case ZUSTAND: c = vergleich(zustand(a), zustand(b)); break;
+    default: break;
+    }
+    if (c)
+        return aufsteigend_ ? c < 0 : c > 0;
+    // Equal values keep the table's order: directory rows, unknown senders, the rest.
+    const auto gruppe = [](const Zeile& z) { return z.sammel ? 2 : z.verzeichnis ? 0 : 1; };
+    return std::make_pair(gruppe(a), a.nr) < std::make_pair(gruppe(b), b.nr);
+}
+
+void Uebersicht::ordnen()
+{
+    if (!ungeordnet_)
+        return;
+    ungeordnet_ = false;
+    reihenfolge_.resize(rows_.size());
+    std::iota(reihenfolge_.begin(), reihenfolge_.end(), 0u);
+    std::sort(reihenfolge_.begin(), reihenfolge_.end(),
+              [this](uint32_t a, uint32_t b) { return vor(rows_[a], rows_[b]); });
+}
+
+bool Uebersicht::gehoert(size_t zeile) const
+{
+    return zeile < zeilen() && rows_[reihenfolge_[zeile]].telegramme > 0;
+}
+
+bool Uebersicht::markiert(size_t zeile) const
+{
+    if (zeile >= zeilen())
+        return false;
+    const Zeile& z = rows_[reihenfolge_[zeile]];
+    return z.low_batt || z.pilotton;
+}
+
+std::string Uebersicht::text(size_t zeile, int spalte) const
+{
+    // A view may ask for a row it still counts before it follows a change.
+    if (zeile >= zeilen())
+        return std::string();
+    const Zeile& z = rows_[reihenfolge_[zeile]];
+    const auto signal = [&z](uint8_t wert) { return z.telegramme ? std::to_string(wert) : std::string(); };
+    switch (spalte) {
+    case NAME: return z.name;
+    case ADRESSE: return z.sammel ? std::string() : std::to_string(z.adresse);
+    case TELEGRAMME: return std::to_string(z.telegramme);
+    case ZULETZT: return z.zuletzt;
+    case LEBENDMELDUNG: return z.lebend;
+    case SIGNAL: return signal(z.signal);
+    case SIGNAL_MIN: return signal(z.signal_min);
+    case SIGNAL_MAX: return signal(z.signal_max);
+    case ZUSTAND:
+        if (!z.telegramme)
+            return "nicht geh\xC3\xB6rt";
+        if (z.low_batt && z.pilotton)
+            return "low batt, Pilotton Ausfall";
+        return z.low_batt ? "low batt" : z.pilotton ? "Pilotton Ausfall" : "OK";
+    default: return std::string();
+    }
+}
+
+std::string Uebersicht::zusammenfassung() const
+{
+    size_t verzeichnis = 0, gehoert = 0, low_batt = 0, pilotton = 0;
+    for (const Zeile& z : rows_) {
+        verzeichnis += z.verzeichnis;
+        gehoert += z.verzeichnis && z.telegramme;
+        low_batt += z.low_batt;
+        pilotton += z.pilotton;
+    }
+    std::string s = std::to_string(gehoert) + " von " + std::to_string(verzeichnis) + " geh\xC3\xB6rt";
+    s += PUNKT + std::to_string(verzeichnis - gehoert) + " nicht geh\xC3\xB6rt";
+    s += PUNKT + std::to_string(low_batt) + " low batt";
+    s += PUNKT + std::to_string(pilotton) + " Pilotton Ausfall";
+    s += PUNKT + std::string(sammel_ == SIZE_MAX ? "" : "mehr als ") + std::to_string(unbekannte_) +
+         " unbekannte Sender";
+    return s;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The participant overview: one row per directory record and per unknown
+// sender, with what the live telegrams told about each since the last reset.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One live telegram as its log row shows it.
+struct Empfang {
+    std::string zeit;  // the row's time stamp text
+    std::string name;  // UTF-8, the directory's name or "unbekannt"
+    uint32_t adresse = 0;
+    uint8_t status = 0;
+    uint8_t modus = 0;  // call type code
+    uint8_t rssi = 0;
+};
+
+// A directory record as the overview keys it: UTF-8 name and address.
+struct Verzeichniseintrag {
+    std::string name;
+    uint32_t adresse = 0;
+};
+
+// The records of the participant table, in table order.
+std::vector<Verzeichniseintrag> verzeichnis_eintraege();
+
+class Uebersicht {
+public:
+    enum Spalte { NAME, ADRESSE, TELEGRAMME, ZULETZT, LEBENDMELDUNG, SIGNAL, SIGNAL_MIN, SIGNAL_MAX, ZUSTAND, SPALTEN };
+    // Unknown senders with a row of their own; the rest share one row.
+    static constexpr size_t UNBEKANNTE_MAX = 4096;
+
+    static const char* ueberschrift(int spalte);
+
+    // Adds a row not yet heard for each record whose name and address have none.
+    void verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);
+    void empfangen(const Empfang& e);
+    // Every row back to "nicht gehört"; unknown senders go.
+    void zuruecksetzen();
+
+    // A header click: sorts by that column, the same column again reverses.
+    void sortieren_nach(int spalte);
+    int sortierspalte() const { return spalte_; }
+    bool aufsteigend() const { return aufsteigend_; }
+
+    // Brings the shown order up to date; cheap when nothing changed.
+    void ordnen();
+    // Grows with every change, so a view knows when to follow.
+    uint64_t stand() const { return stand_; }
+
+    // Rows in the order shown, as of the last ordnen().
+    size_t zeilen() const { return reihenfolge_.size(); }
+    std::string text(size_t zeile, int spalte) const;
+    bool gehoert(size_t zeile) const;
+    bool markiert(size_t zeile) const;
+
+    // "205 von 212 gehört · 7 nicht gehört · ..."
+    std::string zusammenfassung() const;
+
+private:
+    struct Zeile {
+        std::string name;
+        uint32_t adresse = 0;
+        bool verzeichnis = false;
+        bool sammel = false;  // "weitere unbekannte Sender"
+        uint64_t nr = 0;      // when it got its row: the order before any sort
+        uint64_t telegramme = 0;
+        std::string zuletzt, lebend;
+        uint64_t zuletzt_nr = 0, lebend_nr = 0;  // arrival order of those telegrams, 0 none
+        uint8_t signal = 0, signal_min = 0, signal_max = 0;
+        bool low_batt = false, pilotton = false;
+    };
+
+    static std::string schluessel(const std::string& name, uint32_t adresse);
+    size_t neue_zeile(Zeile z);
+    void geaendert() { ++stand_; ungeordnet_ = true; }
+    bool vor(const Zeile& a, const Zeile& b) const;
+
+    std::vector<Zeile> rows_;
+    std::unordered_map<std::string, size_t> index_;
+    size_t unbekannte_ = 0;
+    size_t sammel_ = SIZE_MAX;  // index of the shared row, if any
+    uint64_t naechste_nr_ = 0, empfangen_ = 0;
+    std::vector<uint32_t> reihenfolge_;
+    int spalte_ = -1;  // unsorted: table order, then unknown senders as heard
+    bool aufsteigend_ = true;
+    bool ungeordnet_ = true;
+    uint64_t stand_ = 0;
+};

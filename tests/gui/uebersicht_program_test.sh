@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The shipped program with the simulator preloaded: the participant overview
+# opened with Ctrl+T, fed by the live telegrams, and saved with Ctrl+S through
+# its dialog, all from the keyboard. Needs xdotool.
+set -euo pipefail
+build=$1
+src=$2
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+export HIDSIM_SOCKET="$work/sim.sock"
+export XDG_DATA_HOME="$work/data"
+sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
+stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
+wait_for() { # condition as a shell expression, retried for up to 20 s
+    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
+    echo "timed out waiting for: $1"; exit 1
+}
+
+cd "$work"
+printf 'Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\nEintrag: Flur\t005 000 000 000 001\r\n' >konfig.vlk
+HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+pid=$!
+wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
+wait_for '[ "$(stat opens)" -eq 1 ]'
+sim send 'RX;050;001;064;226;001;000;001' >/dev/null
+python3 "$src/tools/scripts/uebersicht.py" "$pid" oeffnen
+# Heard while the overview is open: a low battery, and a sender the directory does not name.
+sim send 'RX;070;160;064;226;001;000;129' >/dev/null
+sim send 'RX;030;001;009;000;000;000;001' >/dev/null
+wait_for '[ "$(stat reports_delivered)" -eq 3 ]'
+python3 "$src/tools/scripts/uebersicht.py" "$pid" speichern "$work/liste.csv"
+wait_for '[ -s "$work/liste.csv" ]'
+rows=$(sed -E 's|20[0-9]+/[0-9]{2}/[0-9]{2} [0-9:]{8}|T|g' "$work/liste.csv")
+expected=$(printf '\xef\xbb\xbfName;Adresse;Telegramme;Zuletzt;Lebendmeldung;Signal;Signal min;Signal max;Zustand\r
+Zimmer M\xc3\xbcller;123456;2;T;T;70;50;70;low batt\r
+Flur;5;0;;;;;;nicht geh\xc3\xb6rt\r
+unbekannt;9;1;T;;30;30;30;OK\r')
+if [ "$rows" != "$expected" ]; then echo "saved overview:"; cat -A "$work/liste.csv"; exit 1; fi
+
+python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+status=0
+wait "$pid" || status=$?
+if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi
+if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
+echo "the overview opened with Ctrl+T, followed the telegrams and was saved with Ctrl+S"

@@ -1,0 +1,164 @@
+#include "tests/gui/gui_test.h"
+
+#include <regex>
+
+#include "app/ids.h"
+#include "app/uebersicht_fenster.h"
+#include "directory/teilnehmer.h"
+#include "overview/uebersicht.h"
+#include "overview/uebersicht_csv.h"
+
+namespace {
+
+class UebersichtFensterTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
+                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
+        hidsim::plug();
+        starten();
+        ASSERT_EQ(tn, 2u);
+    }
+
+    UebersichtFenster* oeffnen()
+    {
+        menu(ID_MNU_UEBERSICHT);
+        return frame_->WxUebersicht;
+    }
+    wxListCtrl* liste() { return frame_->WxUebersicht->WxListe; }
+    std::string text(long zeile, long spalte) { return liste()->GetItemText(zeile, int(spalte)).utf8_string(); }
+    std::vector<std::string> spalte(int s)
+    {
+        std::vector<std::string> out;
+        for (long z = 0; z < liste()->GetItemCount(); ++z)
+            out.push_back(text(z, s));
+        return out;
+    }
+    // Waits until the list, following on its timer, shows this column.
+    bool zeigt(int s, const std::vector<std::string>& erwartet)
+    {
+        return warte_bis([&] { return spalte(s) == erwartet; }, 5000);
+    }
+    void klicken(wxWindow* fenster, wxEventType typ, int id)
+    {
+        wxCommandEvent event(typ, id);
+        event.SetEventObject(fenster);
+        fenster->GetEventHandler()->ProcessEvent(event);
+    }
+    void spaltenkopf(int s)
+    {
+        wxListEvent event(wxEVT_LIST_COL_CLICK, liste()->GetId());
+        event.m_col = s;
+        event.SetEventObject(liste());
+        liste()->GetEventHandler()->ProcessEvent(event);
+    }
+    // Ctrl+S in the overview: the accelerator sends the save button's id as a menu command.
+    void strg_s() { klicken(frame_->WxUebersicht, wxEVT_MENU, frame_->WxUebersicht->WxSpeichern->GetId()); }
+};
+
+TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
+{
+    wxMenuBar* bar = frame_->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Ansicht");
+    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
+    wxMenuItem* item = bar->GetMenu(2)->FindItemByPosition(0);
+    EXPECT_EQ(item->GetId(), 1013);
+    EXPECT_EQ(item->GetItemLabel(), L"Teilnehmerübersicht\tCtrl+T");
+
+    // Fed while it was never open; a status 16 report writes no row and counts for nothing.
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;060;001;064;226;001;000;016");
+    EXPECT_EQ(frame_->WxUebersicht, nullptr);
+    UebersichtFenster* fenster = oeffnen();
+    ASSERT_NE(fenster, nullptr);
+    EXPECT_TRUE(fenster->IsShown());
+    EXPECT_EQ(fenster->GetTitle(), L"Teilnehmerübersicht");
+    EXPECT_EQ(fenster->GetParent(), frame_);
+    ASSERT_EQ(liste()->GetColumnCount(), Uebersicht::SPALTEN);
+    const char* koepfe[] = {"Name",   "Adresse",    "Telegramme", "Zuletzt", "Lebendmeldung",
+                            "Signal", "Signal min", "Signal max", "Zustand"};
+    for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
+        wxListItem kopf;
+        kopf.SetMask(wxLIST_MASK_TEXT);
+        liste()->GetColumn(s, kopf);
+        EXPECT_EQ(kopf.GetText(), koepfe[s]);
+    }
+    EXPECT_EQ(spalte(Uebersicht::NAME), (std::vector<std::string>{"Zimmer Müller", "Zentrale"}));
+    EXPECT_EQ(spalte(Uebersicht::ADRESSE), (std::vector<std::string>{"123456", "67305985"}));
+    EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"50", ""}));
+    EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"OK", "nicht gehört"}));
+    EXPECT_EQ(fenster->WxZusammenfassung->GetLabel().utf8_string(),
+              "1 von 2 gehört · 1 nicht gehört · 0 low batt · 0 Pilotton Ausfall · 0 unbekannte Sender");
+
+    senden("RX;070;161;001;002;003;004;130");
+    senden("RX;020;001;009;000;000;000;001");
+    EXPECT_TRUE(zeigt(Uebersicht::NAME, {"Zimmer Müller", "Zentrale", "unbekannt"}));
+    EXPECT_EQ(text(1, Uebersicht::ZUSTAND), "low batt");
+    EXPECT_EQ(text(1, Uebersicht::LEBENDMELDUNG), text(1, Uebersicht::ZULETZT));
+    EXPECT_EQ(text(1, Uebersicht::ZULETZT), zelle(zeilen() - 2, 0)) << "the log's time stamp";
+    EXPECT_EQ(text(2, Uebersicht::ADRESSE), "9");
+
+    // Closing hides it; the counts go on and it comes back as it was.
+    fenster->Close();
+    EXPECT_FALSE(fenster->IsShown());
+    senden("RX;030;001;009;000;000;000;001");
+    EXPECT_EQ(oeffnen(), fenster);
+    EXPECT_TRUE(fenster->IsShown());
+    EXPECT_EQ(text(2, Uebersicht::TELEGRAMME), "2");
+
+    // A merged directory file adds rows not heard yet.
+    schreiben("mehr.vlk", "Eintrag: Flur\t005 000 000 000 001\r\n");
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("mehr.vlk")));
+    EXPECT_TRUE(zeigt(Uebersicht::NAME, {"Zimmer Müller", "Zentrale", "Flur", "unbekannt"}));
+    EXPECT_EQ(text(2, Uebersicht::ZUSTAND), "nicht gehört");
+    EXPECT_EQ(text(0, Uebersicht::TELEGRAMME), "1");
+
+    // Rows of a loaded log carry no signal strength: they count for nothing.
+    const uint64_t stand = frame_->uebersicht().stand();
+    schreiben("alt.csv", "\"2024/03/05 14:07:09\",\"Zentrale\",\"673059851\",\"Taster REQ\"\r");
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("alt.csv")));
+    EXPECT_EQ(frame_->uebersicht().stand(), stand);
+}
+
+TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
+{
+    oeffnen();
+    senden("RX;090;001;009;000;000;000;001");
+    senden("RX;010;001;064;226;001;000;017");
+    senden("RX;040;001;008;000;000;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::SIGNAL, {"10", "", "90", "40"}));
+    EXPECT_TRUE(frame_->uebersicht().markiert(0));
+
+    spaltenkopf(Uebersicht::SIGNAL);
+    EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"", "10", "40", "90"}));
+    spaltenkopf(Uebersicht::SIGNAL);
+    EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"90", "40", "10", ""}));
+
+    wxString angeboten;
+    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("liste.csv"), wxID_OK, &angeboten));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_teilnehmer_20\d\d_\d\d_\d\d\.csv)")))
+        << angeboten;
+    const std::string csv = lesen("liste.csv");
+    EXPECT_EQ(csv, uebersicht_csv(frame_->uebersicht()));
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFName;Adresse;", 0), 0u);
+    EXPECT_NE(csv.find("\r\nunbekannt;9;1;"), std::string::npos) << "the highest signal first, as shown";
+
+    // The button asks the same; a file that cannot be replaced gives the program's message.
+    ASSERT_TRUE(wxMkdir(pfad("besetzt.csv")));
+    schreiben("besetzt.csv/inhalt", "x");
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxSpeichern, wxEVT_BUTTON, frame_->WxUebersicht->WxSpeichern->GetId()),
+                  DateiDialog("Speichern unter...", pfad("besetzt.csv")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+    EXPECT_EQ(lesen("besetzt.csv/inhalt"), "x");
+
+    const int log_zeilen = zeilen();
+    klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON, frame_->WxUebersicht->WxZuruecksetzen->GetId());
+    EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
+    EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
+    EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "directory/teilnehmer.h"
+#include "overview/uebersicht.h"
+#include "overview/uebersicht_csv.h"
+
+namespace {
+
+using S = Uebersicht;
+
+// A site of three records; "Bad" is heard under two masks, which the log shows alike.
+const std::vector<Verzeichniseintrag> kVerzeichnis = {
+    {"Zimmer 1", 100}, {"Bad", 200}, {"Flur", 300}, {"Bad", 200}};
+
+Empfang telegramm(const std::string& zeit, const std::string& name, uint32_t adresse, uint8_t status,
+                  uint8_t modus, uint8_t rssi)
+{
+    return Empfang{zeit, name, adresse, status, modus, rssi};
+}
+
+// All cells of the shown rows, one string per row, fields joined by '|'.
+std::vector<std::string> zeilen(Uebersicht& u)
+{
+    u.ordnen();
+    std::vector<std::string> out;
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        std::string zeile;
+        for (int s = 0; s < S::SPALTEN; ++s)
+            zeile += (s ? "|" : "") + u.text(z, s);
+        out.push_back(zeile);
+    }
+    return out;
+}
+
+std::vector<std::string> spalte(Uebersicht& u, int s)
+{
+    u.ordnen();
+    std::vector<std::string> out;
+    for (size_t z = 0; z < u.zeilen(); ++z)
+        out.push_back(u.text(z, s));
+    return out;
+}
+
+class UebersichtTest : public ::testing::Test {
+protected:
+    void SetUp() override { u.verzeichnis_uebernehmen(kVerzeichnis); }
+    Uebersicht u;
+};
+
+TEST_F(UebersichtTest, TelegramsFillTheirRows)
+{
+    EXPECT_EQ(zeilen(u), (std::vector<std::string>{
+                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt",
+                             "Bad|200|0||||||nicht geh\xC3\xB6rt",
+                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
+                         }));
+    const Empfang folge[] = {
+        telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 1, 1, 50),
+        telegramm("2026/12/15 10:00:02", "Zimmer 1", 100, 0x81, 160, 20),   // low batt, alive
+        telegramm("2026/12/15 10:00:03", "Zimmer 1", 100, 1, 4, 90),        // the flag sticks
+        telegramm("2026/12/15 10:00:04", "Bad", 200, 17, 161, 70),          // pilot tone, alive
+        telegramm("2026/12/15 10:00:05", "Bad", 200, 0x90, 1, 60),          // both flags
+        telegramm("2026/12/15 10:00:06", "unbekannt", 300, 1, 1, 10),       // Flur's address, not its name
+        telegramm("2026/12/15 10:00:07", "unbekannt", 7, 0x40, 6, 255),
+        telegramm("2026/12/15 10:00:08", "unbekannt", 300, 2, 250, 0),
+    };
+    for (const Empfang& e : folge)
+        u.empfangen(e);
+    EXPECT_EQ(zeilen(u), (std::vector<std::string>{
+                             "Zimmer 1|100|3|2026/12/15 10:00:03|2026/12/15 10:00:02|90|20|90|low batt",
+                             "Bad|200|2|2026/12/15 10:00:05|2026/12/15 10:00:04|60|60|70|low batt, Pilotton Ausfall",
+                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
+                             "unbekannt|300|2|2026/12/15 10:00:08||0|0|10|OK",
+                             "unbekannt|7|1|2026/12/15 10:00:07||255|255|255|OK",
+                         }));
+    u.ordnen();
+    EXPECT_TRUE(u.markiert(0));
+    EXPECT_TRUE(u.markiert(1));
+    EXPECT_FALSE(u.gehoert(2));
+    EXPECT_FALSE(u.markiert(3));
+    EXPECT_EQ(u.zusammenfassung(), "2 von 3 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 2 low batt \xC2\xB7 "
+                                   "1 Pilotton Ausfall \xC2\xB7 2 unbekannte Sender");
+}
+
+TEST_F(UebersichtTest, UnknownSendersAreBounded)
+{
+    const uint32_t mehr = 3;
+    for (uint32_t a = 0; a < S::UNBEKANNTE_MAX + mehr; ++a)
+        u.empfangen(telegramm("t", "unbekannt", 1000 + a, 1, 1, uint8_t(a)));
+    // A sender that has its row keeps it once the bound is reached.
+    u.empfangen(telegramm("t2", "unbekannt", 1000, 1, 1, 5));
+    u.ordnen();
+    ASSERT_EQ(u.zeilen(), 3 + S::UNBEKANNTE_MAX + 1);
+    EXPECT_EQ(u.text(3, S::TELEGRAMME), "2");
+    const size_t letzte = u.zeilen() - 1;
+    EXPECT_EQ(u.text(letzte, S::NAME), "weitere unbekannte Sender");
+    EXPECT_EQ(u.text(letzte, S::ADRESSE), "");
+    EXPECT_EQ(u.text(letzte, S::TELEGRAMME), std::to_string(mehr));
+    EXPECT_NE(u.zusammenfassung().find("mehr als 4096 unbekannte Sender"), std::string::npos);
+
+    u.zuruecksetzen();
+    EXPECT_EQ(u.zeilen(), 3u) << "a view asking at once finds no row that went";
+    u.empfangen(telegramm("t", "unbekannt", 1, 1, 1, 1));
+    EXPECT_EQ(spalte(u, S::ADRESSE), (std::vector<std::string>{"100", "200", "300", "1"}));
+}
+
+TEST_F(UebersichtTest, DirectoryChangesKeepWhatWasHeard)
+{
+    u.empfangen(telegramm("t1", "Bad", 200, 1, 1, 40));
+    u.empfangen(telegramm("t2", "unbekannt", 9, 1, 1, 40));
+    u.empfangen(telegramm("t3", "unbekannt", 400, 1, 1, 40));
+    // Merged later: a record in between, the same records again, and one the
+    // log named "unbekannt" before (its row becomes a directory row).
+    u.verzeichnis_uebernehmen({{"Zimmer 1", 100}, {"Neu", 400}, {"Bad", 200}, {"unbekannt", 9}});
+    EXPECT_EQ(spalte(u, S::NAME), (std::vector<std::string>{"Zimmer 1", "Bad", "Flur", "unbekannt", "Neu", "unbekannt"}));
+    EXPECT_EQ(spalte(u, S::TELEGRAMME), (std::vector<std::string>{"0", "1", "0", "1", "0", "1"}));
+    EXPECT_EQ(u.zusammenfassung(), "2 von 5 geh\xC3\xB6rt \xC2\xB7 3 nicht geh\xC3\xB6rt \xC2\xB7 0 low batt \xC2\xB7 "
+                                   "0 Pilotton Ausfall \xC2\xB7 1 unbekannte Sender");
+}
+
+TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
+{
+    u.empfangen(telegramm("t1", "Bad", 200, 0x90, 160, 40));
+    u.empfangen(telegramm("t2", "unbekannt", 9, 1, 1, 40));
+    u.sortieren_nach(S::NAME);
+    const uint64_t vorher = u.stand();
+    u.zuruecksetzen();
+    EXPECT_GT(u.stand(), vorher);
+    EXPECT_EQ(zeilen(u), (std::vector<std::string>{
+                             "Bad|200|0||||||nicht geh\xC3\xB6rt",
+                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
+                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt",
+                         }));
+    EXPECT_EQ(u.sortierspalte(), S::NAME) << "the chosen order stays";
+    EXPECT_FALSE(u.markiert(0));
+    // Heard again after the reset: a fresh start, not the old minimum.
+    u.empfangen(telegramm("t3", "Bad", 200, 1, 1, 70));
+    u.ordnen();
+    EXPECT_EQ(u.text(0, S::SIGNAL_MIN), "70");
+    EXPECT_EQ(u.text(0, S::LEBENDMELDUNG), "");
+    EXPECT_EQ(u.text(0, S::ZUSTAND), "OK");
+}
+
+TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
+{
+    // Zimmer 1 heard 10 times with signal 9, Flur twice with 80, Bad never; one unknown sender last.
+    for (int i = 0; i < 10; ++i)
+        u.empfangen(telegramm("2026/12/15 10:00:0" + std::to_string(i), "Zimmer 1", 100, 1, 1, 9));
+    u.empfangen(telegramm("2026/12/15 09:00:00", "Flur", 300, 1, 1, 80)); // an earlier clock: arrival counts
+    u.empfangen(telegramm("2026/12/15 09:00:01", "Flur", 300, 0x80, 1, 80));
+    u.empfangen(telegramm("2026/12/15 09:00:02", "unbekannt", 5, 1, 1, 80));
+
+    struct Fall {
+        int spalte;
+        int klicks;
+        std::vector<std::string> namen;
+    } faelle[] = {
+        {S::NAME, 1, {"Bad", "Flur", "Zimmer 1", "unbekannt"}},
+        {S::NAME, 2, {"unbekannt", "Zimmer 1", "Flur", "Bad"}},
+        {S::TELEGRAMME, 1, {"Bad", "unbekannt", "Flur", "Zimmer 1"}},  // 10 after 2, as numbers
+        {S::TELEGRAMME, 2, {"Zimmer 1", "Flur", "unbekannt", "Bad"}},
+        {S::ZULETZT, 2, {"unbekannt", "Flur", "Zimmer 1", "Bad"}},
+        {S::SIGNAL, 1, {"Bad", "Zimmer 1", "Flur", "unbekannt"}},     // equal values keep table order
+        {S::SIGNAL, 2, {"Flur", "unbekannt", "Zimmer 1", "Bad"}},
+        {S::ADRESSE, 1, {"unbekannt", "Zimmer 1", "Bad", "Flur"}},
+        {S::ZUSTAND, 2, {"Flur", "Zimmer 1", "unbekannt", "Bad"}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(S::ueberschrift(f.spalte)) + " x" + std::to_string(f.klicks));
+        Uebersicht v = u;
+        for (int k = 0; k < f.klicks; ++k)
+            v.sortieren_nach(f.spalte);
+        EXPECT_EQ(v.aufsteigend(), f.klicks == 1);
+        EXPECT_EQ(spalte(v, S::NAME), f.namen);
+    }
+    // Another column starts ascending again.
+    u.sortieren_nach(S::NAME);
+    u.sortieren_nach(S::NAME);
+    u.sortieren_nach(S::SIGNAL);
+    EXPECT_TRUE(u.aufsteigend());
+}
+
+TEST_F(UebersichtTest, CsvForAGermanSpreadsheet)
+{
+    Uebersicht v;
+    v.verzeichnis_uebernehmen({{"Zimmer 1", 100}, {"B\xC3\xBCro; \"Nord\"", 200}, {"Zeile\r\nzwei", 7}});
+    v.empfangen(telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 0x81, 160, 50));
+    v.ordnen();
+    EXPECT_EQ(uebersicht_csv(v),
+              "\xEF\xBB\xBF"
+              "Name;Adresse;Telegramme;Zuletzt;Lebendmeldung;Signal;Signal min;Signal max;Zustand\r\n"
+              "Zimmer 1;100;1;2026/12/15 10:00:01;2026/12/15 10:00:01;50;50;50;low batt\r\n"
+              "\"B\xC3\xBCro; \"\"Nord\"\"\";200;0;;;;;;nicht geh\xC3\xB6rt\r\n"
+              "\"Zeile\r\nzwei\";7;0;;;;;;nicht geh\xC3\xB6rt\r\n");
+    // The rows in the order shown.
+    v.sortieren_nach(S::ADRESSE);
+    v.ordnen();
+    const std::string csv = uebersicht_csv(v);
+    EXPECT_LT(csv.find("\"Zeile"), csv.find("Zimmer 1;"));
+}
+
+TEST(UebersichtDateiname, YearCountsFrom2000LikeTheLog)
+{
+    struct Fall {
+        int jahr, monat, tag;
+        const char* name;
+    } faelle[] = {
+        {2026, 12, 5, "ZEV_teilnehmer_2026_12_05.csv"},
+        {1999, 1, 31, "ZEV_teilnehmer_20255_01_31.csv"},
+        {2100, 6, 1, "ZEV_teilnehmer_20100_06_01.csv"},
+    };
+    for (const Fall& f : faelle) {
+        std::tm t{};
+        t.tm_year = f.jahr - 1900;
+        t.tm_mon = f.monat - 1;
+        t.tm_mday = f.tag;
+        EXPECT_EQ(uebersicht_dateiname(t), f.name);
+    }
+}
+
+TEST(UebersichtVerzeichnis, RecordsAsTheLogNamesThem)
+{
+    std::memset(teilnehmer, 0, sizeof teilnehmer);
+    std::strcpy(teilnehmer[0].name, "B\xFCro");  // Windows-1252
+    teilnehmer[0].adr0 = 64;
+    teilnehmer[0].adr1 = 226;
+    teilnehmer[0].adr2 = 1;
+    teilnehmer[0].adr3 = 0;
+    std::strcpy(teilnehmer[1].name, "Oben");
+    teilnehmer[1].adr3 = 255;
+    tn = 2;
+    const std::vector<Verzeichniseintrag> e = verzeichnis_eintraege();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].name, "B\xC3\xBCro");
+    EXPECT_EQ(e[0].adresse, 123456u);
+    EXPECT_EQ(e[1].adresse, 0xFF000000u);
+    tn = 0;
+    std::memset(teilnehmer, 0, sizeof teilnehmer);
+}
+
+} // namespace
