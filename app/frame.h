@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -76,8 +77,8 @@ private:
     // Appends one empty row to the log table at once and returns its index;
     // the screen shows it with the next display update.
     int zeile_anhaengen();
-    // Appends the call row of the telegram in strBuff.
-    void ruf_protokollieren();
+    // Appends the call row of the telegram in strBuff, read at `ankunft`.
+    void ruf_protokollieren(time_t ankunft);
     // Widens the row label column just enough when the last row's number no
     // longer fits its 30 pixels; costs nothing while the digits stay the same.
     void zeilenkoepfe_anpassen();

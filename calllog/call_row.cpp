@@ -9,9 +9,9 @@
 time_t d;
 struct tm local;
 
-void ZEV_DataLoggerFrm::ruf_protokollieren()
+void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft)
 {
-    d = time(nullptr);
+    d = ankunft;
     local = *localtime(&d);
     if (!telegramm_dekodieren(reinterpret_cast<const char*>(strBuff), sizeof strBuff))
         return;

@@ -12,17 +12,17 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
     // The reader's state, not the event, tells: one event may stand for many
     // reports, and an earlier event may find the link already lost.
     bool verloren = false;
-    const std::vector<std::string> berichte = readerThread->berichte_nehmen(verloren);
+    const std::vector<Bericht> berichte = readerThread->berichte_nehmen(verloren);
     if (verloren) {
         // It has ended on the failed read; joined before its handle is closed.
         readerThread->Wait();
         delete readerThread;
         readerThread = nullptr;
     }
-    for (const std::string& text : berichte) {
-        std::memcpy(strBuff, text.data(), text.size());
-        strBuff[text.size()] = 0;
-        ruf_protokollieren();
+    for (const Bericht& bericht : berichte) {
+        std::memcpy(strBuff, bericht.text.data(), bericht.text.size());
+        strBuff[bericht.text.size()] = 0;
+        ruf_protokollieren(bericht.ankunft);
     }
     if (verloren) {
         if (connected_device) {
