@@ -66,9 +66,7 @@ void ZEV_DataLoggerFrm::journal_zeile(int row)
     if (!journal)
         return;
     // Taken back from the table, so the journal holds exactly what a save would write.
-    const LogRows& rows = log_table()->rows();
-    const size_t r = size_t(row);
-    journal->eintragen({rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 2), rows.cell(r, 3)});
+    journal->eintragen(log_table()->rows().zellen(size_t(row)));
 }
 
 Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)

@@ -88,7 +88,7 @@ private:
     void verzeichnis_speichern(const Pfad& path);
     // The one message for a file that could not be written.
     void schreibfehler();
-    // Copies a live row, once appended and filled, into this run's journal.
+    // Copies a connection row, once appended and filled, into this run's journal.
     void journal_zeile(int row);
 
     // This run's journal of the live rows; none when it is turned off or closed.

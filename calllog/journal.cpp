@@ -90,7 +90,7 @@ Journal::~Journal()
     beenden();
 }
 
-void Journal::eintragen(LogRecord&& zeile)
+void Journal::eintragen(Zeile&& zeile)
 {
     bool wecken;
     {
@@ -123,7 +123,7 @@ void Journal::schreiber()
         aufraeumen();
     } catch (const std::exception&) {
     }
-    std::vector<LogRecord> zeilen;
+    std::vector<Zeile> zeilen;
     std::unique_lock<std::mutex> lock(mutex_);
     const auto arbeit = [&] { return ende_ || !warteschlange_.empty(); };
     for (;;) {
@@ -200,15 +200,18 @@ bool Journal::oeffnen()
     return false;
 }
 
-void Journal::schreiben(const std::vector<LogRecord>& zeilen)
+void Journal::schreiben(const std::vector<Zeile>& zeilen)
 {
     if (aufgegeben_ || zeilen.empty() || (!datei_ && !oeffnen()))
         return;
     // The bytes a save of these rows writes.
     bytes_.clear();
     try {
-        for (const LogRecord& zeile : zeilen)
-            textmodus_schreiben(log_record_text(zeile), bytes_);
+        for (const Zeile& zeile : zeilen) {
+            const Telegramm* telegramm = std::get_if<Telegramm>(&zeile);
+            textmodus_schreiben(log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)),
+                                bytes_);
+        }
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
         bytes_ = std::string();

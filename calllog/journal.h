@@ -12,9 +12,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "calllog/logfile.h"
+#include "calllog/telegram.h"
 #include "common/datei.h"
 
 // At start, journals older than this go, then the oldest beyond this total.
@@ -50,8 +52,12 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Queues one row (its cells as the log table holds them); never waits for the disk.
-    void eintragen(LogRecord&& zeile);
+    // A live row: a telegram as it arrived, or the cells of a connection row.
+    using Zeile = std::variant<Telegramm, LogRecord>;
+
+    // Queues one row; its text is rendered by the writer. Never waits for the disk.
+    void eintragen(Zeile&& zeile);
+    void eintragen(LogRecord&& zellen) { eintragen(Zeile(std::move(zellen))); }
     // Writes every queued row, closes the file and ends the writer; rows
     // queued afterwards are dropped.
     void beenden();
@@ -60,7 +66,7 @@ private:
     void schreiber();
     void aufraeumen();
     bool oeffnen();
-    void schreiben(const std::vector<LogRecord>& zeilen);
+    void schreiben(const std::vector<Zeile>& zeilen);
     void sichern();
     // Says once on stderr why, and drops every row of this run from here on.
     void aufgeben(const Pfad& pfad, int fehler);
@@ -70,7 +76,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wecker_;
-    std::vector<LogRecord> warteschlange_;
+    std::vector<Zeile> warteschlange_;
     bool ende_ = false;
 
     // The writer's alone.
