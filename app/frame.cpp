@@ -6,9 +6,11 @@
 
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
+#include "app/version.h"
 #include "calllog/journal.h"
 #include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
+#include "directory/directory_file.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
 
@@ -110,7 +112,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
         this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
         L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
     WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", "", "", "*.vlk", wxFD_OPEN);
-    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", "konfig.vlk", "*.vlk", wxFD_SAVE);
+    WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", "", KONFIG_DATEI, "*.vlk", wxFD_SAVE);
     WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", "", "", "*.pag", wxFD_OPEN);
     WxLogOpenDialog = new wxFileDialog(this, "Choose a file", "", "", "*.*", wxFD_OPEN);
 
@@ -126,7 +128,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->RegisterDataType(wxGRID_VALUE_STRING, new LogCellRenderer(table->rows()),
                                 new wxGridCellTextEditor);
 
-    SetTitle("ZEV - DataLogger 1.3.1");
+    SetTitle("ZEV - DataLogger " ZEV_VERSION);
     SetIcon(wxNullIcon);
     SetSize(wxSize(800, 591));
     Center();

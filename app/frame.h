@@ -70,6 +70,8 @@ private:
     // Shows the dialog; the file the user chose, or empty for Cancel (also
     // for an OK without a path).
     static Pfad datei_waehlen(wxFileDialog* dialog);
+    // Ends the reader and closes the receiver, for good or after a lost link.
+    void empfaenger_schliessen();
     // Both close requests run this.
     void schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").

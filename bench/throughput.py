@@ -14,6 +14,11 @@ as min / median / max over the runs (one value when all runs agree):
   sent        reports the simulator accepted
   delivered   reports the program read (simulator stats)
   dropped     reports lost to the full queue (simulator stats)
+  lost        reports missing from the saved log, told apart: "late" ones
+              were sent while the sender itself ran behind its schedule (the
+              machine stalled it, then it caught up in a burst no receiver
+              queue holds; a spell counts until 63 reports after it), all
+              others are the program's
   saved       call rows in the saved log; "in order" when they are exactly
               the reports sent, in the order sent
   CPU %       the program's CPU time from the first report sent until the
@@ -130,8 +135,28 @@ def write_preload(path, rows):
         f.write(record * (rows % 10000))
 
 
+def late_spells(text):
+    """The sender's late spells, from its "late FIRST-LAST:MS,..." field."""
+    if text == "-":
+        return []
+    spells = []
+    for part in text.split(","):
+        span, ms = part.split(":")
+        first, last = span.split("-")
+        spells.append((int(first), int(last), float(ms)))
+    return spells
+
+
+def lost_split(numbers, sent, spells):
+    """Reports missing from the log: (while the sender was late, others)."""
+    missing = set(range(sent)) - set(numbers)
+    # The receiver's queue of 63 may still overflow from the catch-up burst.
+    late = {n for n in missing if any(first <= n <= last + 63 for first, last, _ in spells)}
+    return len(late), len(missing) - len(late)
+
+
 def call_rows(path, sent):
-    """Bench rows in the saved log, and whether they are exactly 0..sent-1 in order."""
+    """Bench rows in the saved log, whether they are exactly 0..sent-1 in order, and their numbers."""
     with open(path, "rb") as f:
         text = f.read().decode("utf-8")
     numbers = []
@@ -139,7 +164,7 @@ def call_rows(path, sent):
         cells = record.split('","')
         if len(cells) == 4 and cells[1] == "unbekannt" and cells[3] == 'Taster REQ"':
             numbers.append(int(cells[2][:-1]))
-    return len(numbers), numbers == list(range(sent))
+    return len(numbers), numbers == list(range(sent)), numbers
 
 
 def measure(args, rate, count, preload):
@@ -155,10 +180,12 @@ def measure(args, rate, count, preload):
         if count:
             out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count)],
                                  check=True, capture_output=True, text=True).stdout
-            sent, send_s = int(out.split()[1]), float(out.split()[5])
+            fields = out.split()
+            sent, send_s = int(fields[1]), float(fields[5])
+            spells = late_spells(fields[9])
         else:
             time.sleep(args.idle)
-            sent, send_s = 0, args.idle
+            sent, send_s, spells = 0, args.idle, []
         wait_for(lambda: (lambda s: s["reports_delivered"] + s["reports_dropped"] >= sent)(prog.stats()),
                  600, "the queue to empty")
         cpu1, t1 = cpu_seconds(pid), time.monotonic()
@@ -166,7 +193,8 @@ def measure(args, rate, count, preload):
         stats = prog.stats()
         log = os.path.join(work, "log.csv")
         prog.save_log(log)
-        saved, in_order = call_rows(log, sent)
+        saved, in_order, numbers = call_rows(log, sent)
+        lost_late, lost_program = lost_split(numbers, sent, spells)
         status = prog.close()
         misuse = stats["misuse"]
         if status != 0 or misuse:
@@ -175,6 +203,8 @@ def measure(args, rate, count, preload):
             "sent": sent, "delivered": stats["reports_delivered"], "dropped": stats["reports_dropped"],
             "saved": saved, "in_order": in_order, "cpu": 100 * (cpu1 - cpu0) / (t1 - t0),
             "p50": stats["latency_p50_us"] / 1000, "p99": stats["latency_p99_us"] / 1000, "send_s": send_s,
+            "lost_late": lost_late, "lost_program": lost_program,
+            "late_max": max([ms for _, _, ms in spells], default=0.0),
         }
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -213,22 +243,25 @@ def main():
         for name, rate, count in cases:
             r = measure(args, rate, count, args.preload)
             results[name].append(r)
-            print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s)"
+            print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s lost: sender late %d, program %d"
+                  "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s, sender late up to %.1f ms)"
                   % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
-                     "in order" if r["in_order"] else "GAPS", r["cpu"], r["p50"], r["p99"], r["send_s"]),
+                     "in order" if r["in_order"] else "GAPS", r["lost_late"], r["lost_program"], r["cpu"], r["p50"],
+                     r["p99"], r["send_s"], r["late_max"]),
                   file=sys.stderr)
     print("load average at end: %s" % open("/proc/loadavg").read().strip())
     if args.preload:
         print("with %d rows loaded before sending" % args.preload)
     print()
-    print("| case | sent | delivered | dropped | rows saved | CPU % | p50 ms | p99 ms |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| case | sent | delivered | dropped | rows saved | lost, sender late | lost, program | CPU % | p50 ms | p99 ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, _, _ in cases:
         rs = results[name]
         order = "" if all(r["in_order"] for r in rs) else " (gaps)"
-        print("| %s | %s | %s | %s | %s%s | %s | %s | %s |" % (
+        print("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s |" % (
             name, spread([r["sent"] for r in rs], "%d"), spread([r["delivered"] for r in rs], "%d"),
             spread([r["dropped"] for r in rs], "%d"), spread([r["saved"] for r in rs], "%d"), order,
+            spread([r["lost_late"] for r in rs], "%d"), spread([r["lost_program"] for r in rs], "%d"),
             spread([r["cpu"] for r in rs], "%.1f"), spread([r["p50"] for r in rs], "%.1f"),
             spread([r["p99"] for r in rs], "%.1f")))
 

@@ -4,7 +4,7 @@
 
 void ZEV_DataLoggerFrm::konfig_laden()
 {
-    verzeichnis_laden("konfig.vlk");
+    verzeichnis_laden(KONFIG_DATEI);
 }
 
 bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
@@ -12,9 +12,9 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
     unsigned nicht_uebernommen = 0;
     const bool geoeffnet = eintraege_laden(path, &nicht_uebernommen);
     if (nicht_uebernommen)
-        wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). "
+        wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (%u Einträge). "
                                       L"%u Einträge wurden nicht übernommen.",
-                                      nicht_uebernommen),
+                                      unsigned(TEILNEHMER_MAX), nicht_uebernommen),
                      "Hinweis");
     return geoeffnet;
 }
@@ -43,7 +43,7 @@ void ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click(wxCommandEvent&)
 
 void ZEV_DataLoggerFrm::Mnuspeichern1012Click(wxCommandEvent&)
 {
-    verzeichnis_speichern("konfig.vlk");
+    verzeichnis_speichern(KONFIG_DATEI);
 }
 
 void ZEV_DataLoggerFrm::Mnuspeichern1010Click(wxCommandEvent&)
@@ -53,7 +53,7 @@ void ZEV_DataLoggerFrm::Mnuspeichern1010Click(wxCommandEvent&)
 
 void ZEV_DataLoggerFrm::speichern_unter()
 {
-    WxConfigSaveDialog->SetFilename("konfig.vlk");
+    WxConfigSaveDialog->SetFilename(KONFIG_DATEI);
     const Pfad path = datei_waehlen(WxConfigSaveDialog);
     if (!path.empty())
         verzeichnis_speichern(path);
