@@ -43,6 +43,35 @@ long peak_kib()
     return status_kib("VmHWM:");
 }
 
+// When the last file dialog was answered: a command's time counts from there.
+std::chrono::steady_clock::time_point dialog_ende;
+
+// Chooses `pfad` in a file dialog: the GTK chooser takes a path asynchronously.
+class Datei : public wxExpectModalBase<wxFileDialog, Datei> {
+public:
+    explicit Datei(const wxString& pfad) : pfad_(pfad) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        // It may know the folder from before the file existed: then look elsewhere once.
+        for (int versuch = 0; versuch < 3 && dlg->GetPath() != pfad_; ++versuch) {
+            if (versuch)
+                dlg->SetDirectory("/");
+            dlg->SetPath(pfad_);
+            for (int i = 0; i < 100 && dlg->GetPath() != pfad_; ++i) {
+                wxTheApp->Yield(true);
+                wxMilliSleep(5);
+            }
+        }
+        dialog_ende = std::chrono::steady_clock::now();
+        return wxID_OK;
+    }
+
+private:
+    wxString pfad_;
+};
+
 // Milliseconds until the grid has redrawn after `schritt`.
 template <class F>
 double redraw_ms(wxGrid* grid, F schritt)
@@ -131,14 +160,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const wxString path = wxString(dir) + "/log.csv";
-    auto start = std::chrono::steady_clock::now();
-    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_SAVE), wxExpectModal<wxFileDialog>(path));
-    const double save_s = seconds_since(start);
+    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_SAVE), Datei(path));
+    const double save_s = seconds_since(dialog_ende);
     const long saved_kib = peak_kib();
 
-    start = std::chrono::steady_clock::now();
-    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_OPEN), wxExpectModal<wxFileDialog>(path));
-    const double load_s = seconds_since(start);
+    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_OPEN), Datei(path));
+    const double load_s = seconds_since(dialog_ende);
 
     std::printf("%8zu rows  save %9.0f rows/s  load %9.0f rows/s  peak MiB: filled %5.0f  saved %5.0f  loaded %5.0f  (%d rows in table)\n",
                 rows, double(rows) / save_s, double(rows) / load_s, filled_kib / 1024.0, saved_kib / 1024.0,

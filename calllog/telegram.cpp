@@ -61,15 +61,21 @@ std::string zeitstempel_text(const std::tm& local)
 
 std::string zeitstempel_text(time_t zeit)
 {
-    // Rows come many a second, and a save renders millions: each second's
-    // text is made once per thread.
+    // A save renders millions of rows: the local time is worked out once a
+    // minute per thread (clocks change only on whole minutes), and within
+    // the minute only the seconds of its text change.
     thread_local bool gemacht = false;
-    thread_local time_t letzte;
+    thread_local time_t minute;
     thread_local std::string text;
-    if (!gemacht || zeit != letzte) {
-        text = zeitstempel_text(ortszeit(zeit));
-        letzte = zeit;
+    if (!gemacht || zeit < minute || zeit - minute >= 60) {
+        const std::tm local = ortszeit(zeit);
+        text = zeitstempel_text(local);
+        minute = zeit - local.tm_sec;
         gemacht = true;
+    } else {
+        const int sekunde = int(zeit - minute);
+        text[text.size() - 2] = char('0' + sekunde / 10);
+        text[text.size() - 1] = char('0' + sekunde % 10);
     }
     return text;
 }
@@ -85,9 +91,17 @@ uint32_t adresse_von(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3)
 
 std::string adresse_text(uint32_t adresse, uint8_t status)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%8lu%1u", static_cast<unsigned long>(adresse), unsigned(status));
-    return text;
+    // "%8lu%1u" by hand: a save renders millions, and printf costs more than the rest of a row.
+    char ziffern[10];
+    int n = 0;
+    do {
+        ziffern[n++] = char('0' + adresse % 10);
+        adresse /= 10;
+    } while (adresse);
+    std::string text(size_t(n < 8 ? 8 - n : 0), ' ');
+    while (n)
+        text += ziffern[--n];
+    return text += std::to_string(unsigned(status));
 }
 
 std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
