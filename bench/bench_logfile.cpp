@@ -20,6 +20,7 @@
 #include "app/ids.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
+#include "tests/gui/pfad_waehlen.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ long peak_kib()
 // When the last file dialog was answered: a command's time counts from there.
 std::chrono::steady_clock::time_point dialog_ende;
 
-// Chooses `pfad` in a file dialog: the GTK chooser takes a path asynchronously.
+// Answers a file dialog with `pfad`.
 class Datei : public wxExpectModalBase<wxFileDialog, Datei> {
 public:
     explicit Datei(const wxString& pfad) : pfad_(pfad) {}
@@ -54,16 +55,7 @@ public:
 protected:
     int OnInvoked(wxFileDialog* dlg) const override
     {
-        // It may know the folder from before the file existed: then look elsewhere once.
-        for (int versuch = 0; versuch < 3 && dlg->GetPath() != pfad_; ++versuch) {
-            if (versuch)
-                dlg->SetDirectory("/");
-            dlg->SetPath(pfad_);
-            for (int i = 0; i < 100 && dlg->GetPath() != pfad_; ++i) {
-                wxTheApp->Yield(true);
-                wxMilliSleep(5);
-            }
-        }
+        pfad_waehlen(dlg, pfad_);
         dialog_ende = std::chrono::steady_clock::now();
         return wxID_OK;
     }
