@@ -9,9 +9,11 @@
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
+#include "app/version.h"
 #include "calllog/journal.h"
 #include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
+#include "directory/directory_file.h"
 #include "overview/uebersicht.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
@@ -73,9 +75,7 @@ void ZEV_DataLoggerFrm::journal_zeile(int row)
     if (!journal)
         return;
     // Taken back from the table, so the journal holds exactly what a save would write.
-    const LogRows& rows = log_table()->rows();
-    const size_t r = size_t(row);
-    journal->eintragen({rows.cell(r, 0), rows.cell(r, 1), rows.cell(r, 2), rows.cell(r, 3)});
+    journal->eintragen(log_table()->rows().zellen(size_t(row)));
 }
 
 Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
@@ -130,7 +130,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
             this, L"Die Konfiguration wurde geändert. Änderungen vor dem schließen speichern?",
             L"vor dem schließen speichern?", wxYES_NO | wxICON_QUESTION);
         WxConfigOpenDialog = new wxFileDialog(this, L"Datei öffnen", start, "", "*.vlk", wxFD_OPEN);
-        WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, "konfig.vlk", "*.vlk", wxFD_SAVE);
+        WxConfigSaveDialog = new wxFileDialog(this, "Datei speichern...", start, KONFIG_DATEI, "*.vlk", wxFD_SAVE);
         WxPagOpenDialog = new wxFileDialog(this, L"Datei öffnen...", start, "", "*.pag", wxFD_OPEN);
         WxLogOpenDialog = new wxFileDialog(this, "Choose a file", start, "", "*.*", wxFD_OPEN);
     }
@@ -148,7 +148,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->RegisterDataType(wxGRID_VALUE_STRING, new LogCellRenderer(table->rows()),
                                 new wxGridCellTextEditor);
 
-    SetTitle("ZEV - DataLogger 1.3.1");
+    SetTitle("ZEV - DataLogger " ZEV_VERSION);
     SetIcon(wxNullIcon);
     SetSize(FromDIP(wxSize(800, 591)));
     Center();

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,8 @@ private:
     // Shows the dialog; the file the user chose, or empty for Cancel (also
     // for an OK without a path).
     static Pfad datei_waehlen(wxFileDialog* dialog);
+    // Ends the reader and closes the receiver, for good or after a lost link.
+    void empfaenger_schliessen();
     // Both close requests run this.
     void schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
@@ -91,8 +94,8 @@ private:
     // Appends one empty row to the log table at once and returns its index;
     // the screen shows it with the next display update.
     int zeile_anhaengen();
-    // Appends the call row of the telegram in strBuff.
-    void ruf_protokollieren();
+    // Appends the call row of the telegram in strBuff, read at `ankunft`.
+    void ruf_protokollieren(time_t ankunft);
     // Widens the row label column just enough when the last row's number no
     // longer fits its 30 pixels; costs nothing while the digits stay the same.
     void zeilenkoepfe_anpassen();
@@ -101,7 +104,7 @@ private:
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
     void schreibfehler() { schreibfehler_melden(this); }
-    // Copies a live row, once appended and filled, into this run's journal.
+    // Copies a connection row, once appended and filled, into this run's journal.
     void journal_zeile(int row);
 
     // This run's journal of the live rows; none when it is turned off or closed.

@@ -1,9 +1,14 @@
 // Usage: bench_logfile ROWS (under a display, e.g. xvfb-run -a).
-// Fills the log table with ROWS telegram rows, then saves it and loads it back
-// through the Datei menu commands, and prints rows per second and peak memory.
+// Fills the log table with ROWS telegram rows as the live path makes them
+// (senders from a directory of 400 names, every call type, one in eight red)
+// and prints what a row costs in memory (growth of the resident set), how long
+// Ctrl+End, Page Up, Page Down and scrolling take to redraw, then saves the
+// table and loads it back through the Datei menu commands: rows per second
+// and peak memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -15,23 +20,61 @@
 #include "app/ids.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
+#include "tests/gui/pfad_waehlen.h"
 
 namespace {
-
-long peak_kib()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+long status_kib(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+long peak_kib()
+{
+    return status_kib("VmHWM:");
+}
+
+// When the last file dialog was answered: a command's time counts from there.
+std::chrono::steady_clock::time_point dialog_ende;
+
+// Answers a file dialog with `pfad`.
+class Datei : public wxExpectModalBase<wxFileDialog, Datei> {
+public:
+    explicit Datei(const wxString& pfad) : pfad_(pfad) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        pfad_waehlen(dlg, pfad_);
+        dialog_ende = std::chrono::steady_clock::now();
+        return wxID_OK;
+    }
+
+private:
+    wxString pfad_;
+};
+
+// Milliseconds until the grid has redrawn after `schritt`.
+template <class F>
+double redraw_ms(wxGrid* grid, F schritt)
+{
+    const auto start = std::chrono::steady_clock::now();
+    schritt();
+    grid->Update();
+    wxYield();
+    return seconds_since(start) * 1000;
+}
+
 
 void run_menu(ZEV_DataLoggerFrm* frame, int id)
 {
@@ -52,48 +95,69 @@ int main(int argc, char** argv)
     if (!mkdtemp(dir) || chdir(dir) != 0)
         return 1;
 
+    // A site's directory: 400 named call buttons at addresses 0..399.
+    {
+        std::ofstream konfig("konfig.vlk", std::ios::binary);
+        for (int i = 0; i < 400; ++i) {
+            char zeile[80];
+            std::snprintf(zeile, sizeof zeile, "Eintrag: Zimmer %d Bett %d\t%03d %03d 000 000 127\r\n", 100 + i / 2,
+                          1 + i % 2, i & 255, i >> 8);
+            konfig << zeile;
+        }
+    }
+
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
         return 1;
     auto* frame = new ZEV_DataLoggerFrm(nullptr, 1, "ZEV - DataLogger", wxDefaultPosition, wxDefaultSize,
                                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
     frame->Show();
+    wxYield();
     LogTable* table = frame->log_table();
+    wxGrid* grid = frame->WxLogGrid;
 
-    // Realistic rows: every call type and flag mix, one in eight red.
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mon = 2;
-    local.tm_mday = 5;
+    // As the live path makes them, one telegram a second from a start date;
+    // most senders known, every call type, the flags mixed, one in eight red.
+    const uint8_t modi[] = {1, 4, 6, 65, 97, 160, 161, 176, 240, 244, 250, 77};
+    const uint8_t stati[] = {1, 2, 0x81, 1, 12, 0x41, 1, 0x11};
+    const time_t start_zeit = 1709647629;
+    const long vorher_kib = status_kib("VmRSS:");
     const size_t before = table->rows().size();
-    table->rows().append(rows);
     for (size_t i = 0; i < rows; ++i) {
-        ruf_modus = uint8_t(i % 7 == 0 ? 161 : 1);
-        ruf_adr0 = uint8_t(i);
-        ruf_adr1 = uint8_t(i >> 8);
-        ruf_status = uint8_t((i % 8 == 0) ? 0x81 : 1);
-        local.tm_sec = int(i % 60);
-        const Rufzeile z = ruf_zeile(local);
-        const size_t r = before + i;
-        table->rows().set_cell(r, 0, z.zeit);
-        table->rows().set_cell(r, 1, z.name);
-        table->rows().set_cell(r, 2, z.adresse);
-        table->rows().set_cell(r, 3, z.rufart);
-        if (z.rot)
-            table->rows().set_red(r);
+        const unsigned adresse = unsigned(i * 7919 % 450);
+        ruf_modus = modi[i % (sizeof modi)];
+        ruf_adr0 = uint8_t(adresse);
+        ruf_adr1 = uint8_t(adresse >> 8);
+        ruf_adr2 = ruf_adr3 = 0;
+        ruf_status = stati[i % (sizeof stati)];
+        const Telegramm t = letztes_telegramm(start_zeit + time_t(i));
+        table->rows().append(1);
+        table->rows().set_telegramm(before + i, t);
     }
     table->rows_appended(rows);
     const long filled_kib = peak_kib();
+    const double byte_je_zeile = double(status_kib("VmRSS:") - vorher_kib) * 1024 / double(rows);
+
+    // Ctrl+End, then up and down a page, then a scroll back by a page's worth of rows.
+    const double ende_ms = redraw_ms(grid, [&] { grid->GoToCell(grid->GetNumberRows() - 1, 0); });
+    const double hoch_ms = redraw_ms(grid, [&] { grid->MovePageUp(); });
+    const double runter_ms = redraw_ms(grid, [&] { grid->MovePageDown(); });
+    const double scroll_ms = redraw_ms(grid, [&] {
+        int x, y;
+        grid->GetViewStart(&x, &y);
+        grid->Scroll(x, std::max(0, y - 10));
+    });
+    std::printf("%8zu rows  %.1f bytes a row  redraw ms: Ctrl+End %.1f  Page Up %.1f  Page Down %.1f  scroll %.1f\n",
+                rows, byte_je_zeile, ende_ms, hoch_ms, runter_ms, scroll_ms);
+    std::fflush(stdout);
 
     const wxString path = wxString(dir) + "/log.csv";
-    auto start = std::chrono::steady_clock::now();
-    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_SAVE), wxExpectModal<wxFileDialog>(path));
-    const double save_s = seconds_since(start);
+    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_SAVE), Datei(path));
+    const double save_s = seconds_since(dialog_ende);
     const long saved_kib = peak_kib();
 
-    start = std::chrono::steady_clock::now();
-    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_OPEN), wxExpectModal<wxFileDialog>(path));
-    const double load_s = seconds_since(start);
+    wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_OPEN), Datei(path));
+    const double load_s = seconds_since(dialog_ende);
 
     std::printf("%8zu rows  save %9.0f rows/s  load %9.0f rows/s  peak MiB: filled %5.0f  saved %5.0f  loaded %5.0f  (%d rows in table)\n",
                 rows, double(rows) / save_s, double(rows) / load_s, filled_kib / 1024.0, saved_kib / 1024.0,
@@ -103,6 +167,7 @@ int main(int argc, char** argv)
     frame->Destroy();
     wxTheApp->ProcessIdle();
     std::remove(path.utf8_str());
+    std::remove("konfig.vlk");
     rmdir(dir);
     wxEntryCleanup();
     return 0;

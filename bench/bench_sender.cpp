@@ -4,7 +4,10 @@
 // one before. Telegram i carries the number FIRST + i as its address (FIRST +
 // i modulo CYCLE when CYCLE is given, so that CYCLE senders take turns), so a
 // saved log shows order and gaps. Prints one line:
-//   sent N refused M seconds S late_max_ms L
+//   sent N refused M seconds S late_max_ms L late FIRST-LAST:MS,...
+// where each FIRST-LAST is a spell of telegrams sent more than LATE_MS behind
+// their schedule (the machine held the sender up; it then catches up in a
+// burst) and MS how late the worst of them was; "late -" when there was none.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +15,22 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// Later than this, a telegram is no longer on the schedule a receiver sees:
+// at 1000 a second its queue of 63 lasts 63 ms.
+constexpr double LATE_MS = 10;
+
+struct Spell {
+    unsigned long first, last;
+    double max_ms;
+};
 
 double now_s()
 {
@@ -76,13 +89,21 @@ int main(int argc, char** argv)
 
     unsigned long sent = 0, refused = 0;
     double late_max = 0;
+    std::vector<Spell> spells;
     std::string line;
     const double start = now_s();
     for (unsigned long i = 0; i < count; ++i) {
         if (rate > 0) {
             const double due = start + double(i) / rate;
             sleep_until(due);
-            late_max = std::max(late_max, now_s() - due);
+            const double late = now_s() - due;
+            late_max = std::max(late_max, late);
+            if (late * 1000 > LATE_MS) {
+                if (spells.empty() || spells.back().last + 1 != first + i)
+                    spells.push_back({first + i, first + i, 0});
+                spells.back().last = first + i;
+                spells.back().max_ms = std::max(spells.back().max_ms, late * 1000);
+            }
         }
         const unsigned long n = first + (cycle ? i % cycle : i);
         char text[64];
@@ -98,8 +119,15 @@ int main(int argc, char** argv)
         else
             ++refused;
     }
-    std::printf("sent %lu refused %lu seconds %.3f late_max_ms %.1f\n", sent, refused, now_s() - start,
-                late_max * 1000);
+    std::string late;
+    for (const Spell& spell : spells) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%lu-%lu:%.1f", late.empty() ? "" : ",", spell.first, spell.last,
+                      spell.max_ms);
+        late += text;
+    }
+    std::printf("sent %lu refused %lu seconds %.3f late_max_ms %.1f late %s\n", sent, refused, now_s() - start,
+                late_max * 1000, late.empty() ? "-" : late.c_str());
     ::close(fd);
     return 0;
 }

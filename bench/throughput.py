@@ -14,6 +14,11 @@ as min / median / max over the runs (one value when all runs agree):
   sent        reports the simulator accepted
   delivered   reports the program read (simulator stats)
   dropped     reports lost to the full queue (simulator stats)
+  lost        reports missing from the saved log, told apart: "late" ones
+              were sent while the sender itself ran behind its schedule (the
+              machine stalled it, then it caught up in a burst no receiver
+              queue holds; a spell counts until 63 reports after it), all
+              others are the program's
   saved       call rows in the saved log; "in order" when they are exactly
               the reports sent, in the order sent
   CPU %       the program's CPU time from the first report sent until the
@@ -145,9 +150,35 @@ def write_site(path):
             f.write("Eintrag: Teilnehmer %04d\t%03d %03d 000 000 127\r\n" % (a, a & 255, a >> 8))
 
 
+def late_spells(text):
+    """The sender's late spells, from its "late FIRST-LAST:MS,..." field."""
+    if text == "-":
+        return []
+    spells = []
+    for part in text.split(","):
+        span, ms = part.split(":")
+        first, last = span.split("-")
+        spells.append((int(first), int(last), float(ms)))
+    return spells
+
+
+def lost_split(numbers, sent, spells, cycle=0):
+    """Reports missing from the log: (while the sender was late, others)."""
+    # The rows come in sending order: what the log skips of that order is missing.
+    missing, j = [], 0
+    for i in range(sent):
+        if j < len(numbers) and numbers[j] == (i % cycle if cycle else i):
+            j += 1
+        else:
+            missing.append(i)
+    # The receiver's queue of 63 may still overflow from the catch-up burst.
+    late = {n for n in missing if any(first <= n <= last + 63 for first, last, _ in spells)}
+    return len(late), len(missing) - len(late)
+
+
 def call_rows(path, sent, cycle=0):
-    """Bench rows in the saved log, and whether they are exactly 0..sent-1 in order
-    (modulo cycle when senders take turns)."""
+    """Bench rows in the saved log, whether they are exactly 0..sent-1 in order
+    (modulo cycle when senders take turns), and their numbers."""
     with open(path, "rb") as f:
         text = f.read().decode("utf-8")
     numbers = []
@@ -155,7 +186,7 @@ def call_rows(path, sent, cycle=0):
         cells = record.split('","')
         if len(cells) == 4 and (cells[1] == "unbekannt" or cycle) and cells[3] == 'Taster REQ"':
             numbers.append(int(cells[2][:-1]))
-    return len(numbers), numbers == [i % cycle if cycle else i for i in range(sent)]
+    return len(numbers), numbers == [i % cycle if cycle else i for i in range(sent)], numbers
 
 
 def measure(args, rate, count, preload, overview=None):
@@ -179,10 +210,12 @@ def measure(args, rate, count, preload, overview=None):
         if count:
             out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count),
                                   "0", str(cycle)], check=True, capture_output=True, text=True).stdout
-            sent, send_s = int(out.split()[1]), float(out.split()[5])
+            fields = out.split()
+            sent, send_s = int(fields[1]), float(fields[5])
+            spells = late_spells(fields[9])
         else:
             time.sleep(args.idle)
-            sent, send_s = 0, args.idle
+            sent, send_s, spells = 0, args.idle, []
         wait_for(lambda: (lambda s: s["reports_delivered"] + s["reports_dropped"] >= sent)(prog.stats()),
                  600, "the queue to empty")
         cpu1, t1 = cpu_seconds(pid), time.monotonic()
@@ -190,7 +223,8 @@ def measure(args, rate, count, preload, overview=None):
         stats = prog.stats()
         log = os.path.join(work, "log.csv")
         prog.save_log(log)
-        saved, in_order = call_rows(log, sent, cycle)
+        saved, in_order, numbers = call_rows(log, sent, cycle)
+        lost_late, lost_program = lost_split(numbers, sent, spells, cycle)
         status = prog.close()
         misuse = stats["misuse"]
         if status != 0 or misuse:
@@ -199,6 +233,8 @@ def measure(args, rate, count, preload, overview=None):
             "sent": sent, "delivered": stats["reports_delivered"], "dropped": stats["reports_dropped"],
             "saved": saved, "in_order": in_order, "cpu": 100 * (cpu1 - cpu0) / (t1 - t0),
             "p50": stats["latency_p50_us"] / 1000, "p99": stats["latency_p99_us"] / 1000, "send_s": send_s,
+            "lost_late": lost_late, "lost_program": lost_program,
+            "late_max": max([ms for _, _, ms in spells], default=0.0),
         }
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -244,22 +280,25 @@ def main():
         for name, rate, count, overview in cases:
             r = measure(args, rate, count, args.preload, overview)
             results[name].append(r)
-            print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s)"
+            print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s lost: sender late %d, program %d"
+                  "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s, sender late up to %.1f ms)"
                   % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
-                     "in order" if r["in_order"] else "GAPS", r["cpu"], r["p50"], r["p99"], r["send_s"]),
+                     "in order" if r["in_order"] else "GAPS", r["lost_late"], r["lost_program"], r["cpu"], r["p50"],
+                     r["p99"], r["send_s"], r["late_max"]),
                   file=sys.stderr)
     print("load average at end: %s" % open("/proc/loadavg").read().strip())
     if args.preload:
         print("with %d rows loaded before sending" % args.preload)
     print()
-    print("| case | sent | delivered | dropped | rows saved | CPU % | p50 ms | p99 ms |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    print("| case | sent | delivered | dropped | rows saved | lost, sender late | lost, program | CPU % | p50 ms | p99 ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, _, _, _ in cases:
         rs = results[name]
         order = "" if all(r["in_order"] for r in rs) else " (gaps)"
-        print("| %s | %s | %s | %s | %s%s | %s | %s | %s |" % (
+        print("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s |" % (
             name, spread([r["sent"] for r in rs], "%d"), spread([r["delivered"] for r in rs], "%d"),
             spread([r["dropped"] for r in rs], "%d"), spread([r["saved"] for r in rs], "%d"), order,
+            spread([r["lost_late"] for r in rs], "%d"), spread([r["lost_program"] for r in rs], "%d"),
             spread([r["cpu"] for r in rs], "%.1f"), spread([r["p50"] for r in rs], "%.1f"),
             spread([r["p99"] for r in rs], "%.1f")))
 

@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "app/frame.h"
+#include "calllog/journal.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
 #include "directory/teilnehmer.h"
@@ -11,26 +12,26 @@
 time_t d;
 struct tm local;
 
-void ZEV_DataLoggerFrm::ruf_protokollieren()
+void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft)
 {
-    d = time(nullptr);
+    d = ankunft;
     local = *localtime(&d);
     if (!telegramm_dekodieren(reinterpret_cast<const char*>(strBuff), sizeof strBuff))
         return;
     if (zeile_unterdrueckt(ruf_status))
         return;
 
-    const Rufzeile zeile = ruf_zeile(local);
+    // The table and the journal render their texts from this one value.
+    const Telegramm telegramm = letztes_telegramm(ankunft);
     const int r = zeile_anhaengen();
-    WxLogGrid->SetCellValue(r, 0, wxString::FromUTF8(zeile.zeit));
-    WxLogGrid->SetCellValue(r, 1, wxString::FromUTF8(zeile.name));
-    WxLogGrid->SetCellValue(r, 2, wxString::FromUTF8(zeile.adresse));
-    WxLogGrid->SetCellValue(r, 3, wxString::FromUTF8(zeile.rufart));
-    if (zeile.rot)
-        log_table()->set_red(size_t(r));
-    journal_zeile(r);
-    uebersicht_->empfangen({zeile.zeit, zeile.name, adresse_wert(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3),
-                            ruf_status, ruf_modus, ruf_rssi});
+    LogTable* table = log_table();
+    table->rows().set_telegramm(size_t(r), telegramm);
+    if (telegramm.rot())
+        table->set_red(size_t(r));
+    if (journal)
+        journal->eintragen(telegramm);
+    const std::array<std::string, 4> texte = zellen_texte(telegramm);
+    uebersicht_->empfangen({texte[0], texte[1], telegramm.adresse, telegramm.status, telegramm.modus, telegramm.rssi});
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;

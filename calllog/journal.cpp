@@ -93,7 +93,7 @@ struct Journal::Werk {
     void schreiber();
     void aufraeumen();
     bool oeffnen();
-    void schreiben(const std::vector<LogRecord>& zeilen);
+    void schreiben(const std::vector<Zeile>& zeilen);
     void sichern();
     // Drops every row of this run from here on and closes the file.
     void aufgeben(const Pfad& pfad, int fehler);
@@ -105,7 +105,7 @@ struct Journal::Werk {
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
-    std::vector<LogRecord> warteschlange;
+    std::vector<Zeile> warteschlange;
     // When the oldest row in the queue came.
     std::chrono::steady_clock::time_point wartet_seit;
     bool ende = false;
@@ -141,7 +141,7 @@ Journal::~Journal()
     beenden();
 }
 
-void Journal::eintragen(LogRecord&& zeile)
+void Journal::eintragen(Zeile&& zeile)
 {
     Werk& w = *werk_;
     bool wecken = false, ueberlauf = false;
@@ -153,7 +153,7 @@ void Journal::eintragen(LogRecord&& zeile)
         const auto jetzt = std::chrono::steady_clock::now();
         if (!w.warteschlange.empty() && jetzt - w.wartet_seit > JOURNAL_MAX_STAU) {
             w.uebergelaufen = ueberlauf = true;
-            std::vector<LogRecord>().swap(w.warteschlange);
+            std::vector<Zeile>().swap(w.warteschlange);
             wo = w.offen.empty() ? w.ordner / w.name : w.offen;
         } else {
             // The writer waits only while the queue is empty.
@@ -211,7 +211,7 @@ void Journal::Werk::schreiber()
         aufraeumen();
     } catch (const std::exception&) {
     }
-    std::vector<LogRecord> zeilen;
+    std::vector<Zeile> zeilen;
     std::unique_lock<std::mutex> lock(mutex);
     const auto arbeit = [&] { return ende || !warteschlange.empty(); };
     for (;;) {
@@ -308,15 +308,18 @@ bool Journal::Werk::oeffnen()
     return true;
 }
 
-void Journal::Werk::schreiben(const std::vector<LogRecord>& zeilen)
+void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
 {
     if (aufgegeben || zeilen.empty() || (!datei && !oeffnen()))
         return;
     // The bytes a save of these rows writes.
     bytes.clear();
     try {
-        for (const LogRecord& zeile : zeilen)
-            textmodus_schreiben(log_record_text(zeile), bytes);
+        for (const Zeile& zeile : zeilen) {
+            const Telegramm* telegramm = std::get_if<Telegramm>(&zeile);
+            textmodus_schreiben(log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)),
+                                bytes);
+        }
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
         bytes = std::string();

@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "calllog/logfile.h"
+#include "calllog/telegram.h"
 #include "common/datei.h"
 
 // At start, journals older than this go, then the oldest beyond this total.
@@ -58,8 +60,12 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Queues one row (its cells as the log table holds them); never waits for the disk.
-    void eintragen(LogRecord&& zeile);
+    // A live row: a telegram as it arrived, or the cells of a connection row.
+    using Zeile = std::variant<Telegramm, LogRecord>;
+
+    // Queues one row; its text is rendered by the writer. Never waits for the disk.
+    void eintragen(Zeile&& zeile);
+    void eintragen(LogRecord&& zellen) { eintragen(Zeile(std::move(zellen))); }
     // Writes every queued row, closes the file and ends the writer; rows
     // queued afterwards are dropped. Waits at most `grenze` for a disk that
     // stalls: then the writer is left to finish on its own, stderr says that

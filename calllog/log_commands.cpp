@@ -26,9 +26,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
     bool ok;
     {
         wxBusyCursor busy;
-        ok = log_speichern(path, n, [&](size_t i) {
-            return LogRecord{rows.cell(i, 0), rows.cell(i, 1), rows.cell(i, 2), rows.cell(i, 3)};
-        });
+        ok = log_speichern(path, n, [&](size_t i) { return rows.zellen(i); });
     }
     if (!ok)
         schreibfehler();
@@ -67,9 +65,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     bool voll = false;
     try {
         log_parsen(text, [&](LogRecord&& record) {
-            const size_t r = rows.size() - 1;
-            for (int c = 0; c < LogRows::COLS; ++c)
-                rows.set_cell(r, c, record[size_t(c)]);
+            rows.set_zellen(rows.size() - 1, record);
             rows.append(1);
             ++k;
         });

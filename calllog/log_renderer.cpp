@@ -33,7 +33,8 @@ wxSize TextGroessen::messen(wxDC& dc, const wxString& text)
 
 wxString LogCellRenderer::sichtbar(int row, int col) const
 {
-    const std::string_view text = sichtbarer_anfang(rows_.cell_view(size_t(row), col), SICHTBARE_ZEICHEN);
+    std::string platz;
+    const std::string_view text = sichtbarer_anfang(rows_.cell_view(size_t(row), col, platz), SICHTBARE_ZEICHEN);
     return wxString::FromUTF8(text.data(), text.size());
 }
 
@@ -67,13 +68,13 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     // As with the toolkit's renderer, a text too wide for its cell runs on
     // into the empty cells to its right, and one pixel further.
     const int cols = grid.GetNumberCols();
-    if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_view(size_t(row), col + 1).empty())) {
+    if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_empty(size_t(row), col + 1))) {
         dc.SetFont(attr.GetFont());
         const int breite = groessen_.messen(dc, text).x;
         if (breite > rectCell.width) {
             wxRect weit = rect;
             int letzte = col;
-            while (letzte + 1 < cols && weit.width < breite && rows_.cell_view(size_t(row), letzte + 1).empty())
+            while (letzte + 1 < cols && weit.width < breite && rows_.cell_empty(size_t(row), letzte + 1))
                 weit.width += grid.GetColSize(++letzte);
             wxRect clip = weit;
             clip.x += rectCell.width;

@@ -2,53 +2,178 @@
 
 #include <algorithm>
 #include <cassert>
-#include <iterator>
+#include <cstring>
 #include <limits>
+
+namespace {
+
+// New blocks of this size: allocated untouched, so only text costs memory.
+constexpr size_t BLOCK_GROESSE = size_t(1) << 20;
+
+// A text row holds the lengths of its first three cells in front of the
+// cells, each in 7-bit groups, low first; the fourth runs to the end.
+void laenge_schreiben(std::string& out, size_t n)
+{
+    do {
+        out += char((n & 0x7F) | (n > 0x7F ? 0x80 : 0));
+        n >>= 7;
+    } while (n);
+}
+
+size_t laenge_lesen(const char*& p)
+{
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char b = static_cast<unsigned char>(*p++);
+        n |= size_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+} // namespace
 
 void LogRows::append(size_t n)
 {
-    // Grow by half instead of doubling: at a million rows the slack of a
-    // doubled array would cost as much as the texts themselves.
+    // Grow by half instead of doubling: the untouched half of a doubled array
+    // costs nothing, but copying into it holds both arrays at once.
     if (rows_.size() + n > rows_.capacity())
         rows_.reserve(std::max(rows_.size() + n, rows_.capacity() + rows_.capacity() / 2));
     rows_.resize(rows_.size() + n);
 }
 
-std::string_view LogRows::cell_view(size_t row, int col) const
+std::string_view LogRows::text_zelle(const Row& r, int col) const
+{
+    if (r.laenge == 0)
+        return {};
+    const Block& block = pool_[size_t(r.wert) >> 32];
+    const char* p = block.daten.get() + (size_t(r.wert) & 0xFFFFFFFF);
+    const char* const ende = p + r.laenge;
+    size_t laengen[COLS - 1];
+    for (size_t& l : laengen)
+        l = laenge_lesen(p);
+    for (int c = 0; c < col; ++c)
+        p += laengen[c];
+    return std::string_view(p, col == COLS - 1 ? size_t(ende - p) : laengen[col]);
+}
+
+Telegramm LogRows::telegramm(const Row& r) const
+{
+    Telegramm t;
+    t.zeit = time_t(r.wert);
+    t.adresse = r.laenge;
+    t.status = r.status;
+    t.modus = r.modus;
+    t.name = uint16_t(r.flags & NAME);
+    return t;
+}
+
+std::string_view LogRows::cell_view(size_t row, int col, std::string& platz) const
 {
     assert(row < rows_.size() && col >= 0 && col < COLS);
     const Row& r = rows_[row];
-    const size_t begin = col == 0 ? 0 : r.end[col - 1];
-    const size_t end = col == COLS - 1 ? r.text.size() : r.end[col];
-    return std::string_view(r.text).substr(begin, end - begin);
+    if (r.flags & TEXT)
+        return text_zelle(r, col);
+    const Telegramm t = telegramm(r);
+    switch (col) {
+    case 0: platz = zeitstempel_text(t.zeit); break;
+    case 1: platz = name_text(t.name); break;
+    case 2: platz = adresse_text(t.adresse, t.status); break;
+    default: platz = rufart_text(t.modus, t.status); break;
+    }
+    return platz;
+}
+
+std::string LogRows::cell(size_t row, int col) const
+{
+    std::string platz;
+    return std::string(cell_view(row, col, platz));
+}
+
+bool LogRows::cell_empty(size_t row, int col) const
+{
+    // A telegram row has text in every cell.
+    const Row& r = rows_[row];
+    return (r.flags & TEXT) && text_zelle(r, col).empty();
+}
+
+LogRows::Zellen LogRows::zellen(size_t row) const
+{
+    const Row& r = rows_[row];
+    if (!(r.flags & TEXT))
+        return zellen_texte(telegramm(r));
+    Zellen z;
+    for (int c = 0; c < COLS; ++c)
+        z[size_t(c)] = std::string(text_zelle(r, c));
+    return z;
 }
 
 void LogRows::set_cell(size_t row, int col, const std::string& utf8)
 {
-    assert(row < rows_.size() && col >= 0 && col < COLS);
-    Row& r = rows_[row];
-    const size_t begin = col == 0 ? 0 : r.end[col - 1];
-    const size_t end = col == COLS - 1 ? r.text.size() : r.end[col];
-    const size_t size = r.text.size() - (end - begin) + utf8.size();
-    assert(size <= std::numeric_limits<uint32_t>::max());
+    Zellen z = zellen(row);
+    z[size_t(col)] = utf8;
+    set_zellen(row, z);
+}
 
-    // Built at its exact size: a string grown in place keeps up to twice
-    // the memory it needs.
-    std::string text;
-    text.reserve(size);
-    text.append(r.text, 0, begin).append(utf8).append(r.text, end, std::string::npos);
-    r.text.swap(text);
-    for (int c = col; c < COLS - 1; ++c)
-        r.end[c] = static_cast<uint32_t>(r.end[c] - (end - begin) + utf8.size());
+void LogRows::set_zellen(size_t row, const Zellen& utf8)
+{
+    assert(row < rows_.size());
+    Row& r = rows_[row];
+    r.flags = uint16_t(TEXT | (r.flags & ROT));
+    r.wert = 0;
+    r.laenge = 0;
+    r.status = r.modus = 0;
+    std::string kopf;
+    size_t text = 0;
+    for (int c = 0; c < COLS; ++c) {
+        if (c < COLS - 1)
+            laenge_schreiben(kopf, utf8[size_t(c)].size());
+        text += utf8[size_t(c)].size();
+    }
+    if (text == 0)
+        return;
+    const size_t laenge = kopf.size() + text;
+    assert(laenge <= std::numeric_limits<uint32_t>::max());
+    if (pool_.empty() || pool_.back().groesse - pool_.back().belegt < laenge) {
+        // Only bytes written cost memory: the rest of a block stays untouched.
+        Block block;
+        block.groesse = std::max(BLOCK_GROESSE, laenge);
+        block.daten.reset(new char[block.groesse]);
+        pool_.push_back(std::move(block));
+    }
+    Block& block = pool_.back();
+    char* p = block.daten.get() + block.belegt;
+    r.wert = int64_t((pool_.size() - 1) << 32 | block.belegt);
+    r.laenge = uint32_t(laenge);
+    std::memcpy(p, kopf.data(), kopf.size());
+    p += kopf.size();
+    for (const std::string& zelle : utf8) {
+        std::memcpy(p, zelle.data(), zelle.size());
+        p += zelle.size();
+    }
+    block.belegt += laenge;
+}
+
+void LogRows::set_telegramm(size_t row, const Telegramm& t)
+{
+    Row& r = rows_[row];
+    r.wert = int64_t(t.zeit);
+    r.laenge = t.adresse;
+    r.status = t.status;
+    r.modus = t.modus;
+    r.flags = uint16_t((t.name & NAME) | (r.flags & ROT) | (t.rot() ? ROT : 0));
 }
 
 void LogRows::clear_texts()
 {
     for (Row& r : rows_) {
-        // Swapping with an empty string hands the old buffer back.
-        std::string().swap(r.text);
-        std::fill(std::begin(r.end), std::end(r.end), 0u);
+        r.flags = uint16_t(TEXT | (r.flags & ROT));
+        r.wert = 0;
+        r.laenge = 0;
+        r.status = r.modus = 0;
     }
+    // Handed back at once, not kept as slack.
+    std::vector<Block>().swap(pool_);
 }
 
 std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen)

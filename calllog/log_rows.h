@@ -1,34 +1,64 @@
 #pragma once
-// The log table's rows: four UTF-8 cells and a red flag each, stored compactly
-// so that a long session does not cost the memory of a full grid table.
+// The log table's rows. A telegram row keeps what it is made of (16 bytes:
+// time, name number, address, status, call type, colour) and its four texts
+// are rendered when asked for; a row of text (a connection row, a row loaded
+// from a file) keeps its cells, one after the other, in a pool of large blocks.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calllog/telegram.h"
+
 class LogRows {
 public:
     static constexpr int COLS = 4;
+    using Zellen = std::array<std::string, COLS>;
 
     size_t size() const { return rows_.size(); }
     void append(size_t n = 1);
-    std::string cell(size_t row, int col) const { return std::string(cell_view(row, col)); }
-    // The cell's text without a copy; valid until the row changes.
-    std::string_view cell_view(size_t row, int col) const;
+    std::string cell(size_t row, int col) const;
+    // The cell's text; a row of text is looked at in place, a telegram row's
+    // text is rendered into `platz`. Valid until the row or `platz` changes.
+    std::string_view cell_view(size_t row, int col, std::string& platz) const;
+    bool cell_empty(size_t row, int col) const;
+    // All four cells.
+    Zellen zellen(size_t row) const;
     void set_cell(size_t row, int col, const std::string& utf8);
-    bool red(size_t row) const { return rows_[row].red; }
-    void set_red(size_t row) { rows_[row].red = true; }
+    void set_zellen(size_t row, const Zellen& utf8);
+    // Makes the row this telegram's, red when it is flagged.
+    void set_telegramm(size_t row, const Telegramm& t);
+    bool red(size_t row) const { return rows_[row].flags & ROT; }
+    void set_red(size_t row) { rows_[row].flags |= ROT; }
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
 
 private:
+    static constexpr uint16_t TEXT = 0x8000, ROT = 0x4000, NAME = 0x3FFF;
+
     struct Row {
-        std::string text;     // the four cells, one after the other
-        uint32_t end[3] = {}; // where cells 0, 1 and 2 end in text
-        bool red = false;
+        int64_t wert = 0;      // a telegram's time; where a text row's text starts in the pool
+        uint32_t laenge = 0;   // a telegram's address; the length of a text row's text
+        uint16_t flags = TEXT; // TEXT, ROT and a telegram's name number
+        uint8_t status = 0;
+        uint8_t modus = 0;
     };
+    static_assert(sizeof(Row) == 16, "a row must stay small");
+
+    // A text row's cell, in place.
+    std::string_view text_zelle(const Row& r, int col) const;
+    Telegramm telegramm(const Row& r) const;
+
     std::vector<Row> rows_;
+    // Blocks of text that never move nor grow; a row's text lies in one block.
+    struct Block {
+        std::unique_ptr<char[]> daten;
+        size_t groesse = 0, belegt = 0;
+    };
+    std::vector<Block> pool_;
 };
 
 // What a cell shows of its text: up to the first line break, at most

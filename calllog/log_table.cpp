@@ -44,7 +44,8 @@ int LogTable::GetNumberCols()
 
 wxString LogTable::GetValue(int row, int col)
 {
-    const std::string_view text = rows_.cell_view(size_t(row), col);
+    std::string platz;
+    const std::string_view text = rows_.cell_view(size_t(row), col, platz);
     return wxString::FromUTF8(text.data(), text.size());
 }
 
@@ -56,7 +57,7 @@ void LogTable::SetValue(int row, int col, const wxString& value)
 
 bool LogTable::IsEmptyCell(int row, int col)
 {
-    return rows_.cell_view(size_t(row), col).empty();
+    return rows_.cell_empty(size_t(row), col);
 }
 
 void LogTable::Clear()

@@ -1,6 +1,6 @@
 #pragma once
 // The grid's view of the log rows: text and colour come from a compact store,
-// so a log of a million rows costs little more than its text.
+// so a log of millions of telegram rows costs 16 bytes a row.
 #include <wx/grid.h>
 
 #include "calllog/log_rows.h"

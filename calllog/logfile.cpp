@@ -132,8 +132,10 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
 
 bool log_passt(const std::string& text, uint64_t verfuegbar)
 {
-    // A row costs about 130 bytes besides its cells; every line end may start one.
-    constexpr uint64_t ZEILE_KOSTEN = 160;
+    // A loaded row costs 16 bytes and three of cell lengths besides its cells,
+    // up to 40 more while the row array moves into a larger one; every line
+    // end may start one.
+    constexpr uint64_t ZEILE_KOSTEN = 64;
     uint64_t zeilen = 1;
     for (char c : text)
         zeilen += c == '\r' || c == '\n';

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/cp1252.h"
+#include "common/ortszeit.h"
 #include "directory/teilnehmer.h"
 
 uint8_t ruf_rssi = 0, ruf_modus = 0, ruf_adr0 = 0, ruf_adr1 = 0, ruf_adr2 = 0, ruf_adr3 = 0,
@@ -59,12 +59,45 @@ std::string zeitstempel_text(const std::tm& local)
     return text;
 }
 
+std::string zeitstempel_text(time_t zeit)
+{
+    // A save renders millions of rows: the local time is worked out once a
+    // minute per thread (clocks change only on whole minutes), and within
+    // the minute only the seconds of its text change.
+    thread_local bool gemacht = false;
+    thread_local time_t minute;
+    thread_local std::string text;
+    if (!gemacht || zeit < minute || zeit - minute >= 60) {
+        const std::tm local = ortszeit(zeit);
+        text = zeitstempel_text(local);
+        minute = zeit - local.tm_sec;
+        gemacht = true;
+    } else {
+        const int sekunde = int(zeit - minute);
+        text[text.size() - 2] = char('0' + sekunde / 10);
+        text[text.size() - 1] = char('0' + sekunde % 10);
+    }
+    return text;
+}
+
+std::string adresse_text(uint32_t adresse, uint8_t status)
+{
+    // "%8lu%1u" by hand: a save renders millions, and printf costs more than the rest of a row.
+    char ziffern[10];
+    int n = 0;
+    do {
+        ziffern[n++] = char('0' + adresse % 10);
+        adresse /= 10;
+    } while (adresse);
+    std::string text(size_t(n < 8 ? 8 - n : 0), ' ');
+    while (n)
+        text += ziffern[--n];
+    return text += std::to_string(unsigned(status));
+}
+
 std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
 {
-    const uint32_t a = adresse_wert(adr0, adr1, adr2, adr3);
-    char text[24];
-    std::snprintf(text, sizeof text, "%8lu%1u", static_cast<unsigned long>(a), unsigned(status));
-    return text;
+    return adresse_text(adresse_wert(adr0, adr1, adr2, adr3), status);
 }
 
 std::string rufart_text(uint8_t modus, uint8_t status)
@@ -109,14 +142,32 @@ bool rot_markiert(uint8_t status)
     return (status & 0x90) != 0;
 }
 
+Telegramm letztes_telegramm(time_t zeit)
+{
+    Telegramm t;
+    t.zeit = zeit;
+    t.adresse = adresse_wert(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3);
+    t.rssi = ruf_rssi;
+    t.modus = ruf_modus;
+    t.status = ruf_status;
+    t.name = name_nummer(teilnehmer_suchen(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status));
+    return t;
+}
+
+std::array<std::string, 4> zellen_texte(const Telegramm& t)
+{
+    return {zeitstempel_text(t.zeit), name_text(t.name), adresse_text(t.adresse, t.status),
+            rufart_text(t.modus, t.status)};
+}
+
 Rufzeile ruf_zeile(const std::tm& local)
 {
+    const Telegramm t = letztes_telegramm(0);
     Rufzeile zeile;
     zeile.zeit = zeitstempel_text(local);
-    const char* name = teilnehmer_suchen(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status);
-    zeile.name = name ? cp1252_to_utf8(name) : "unbekannt";
-    zeile.adresse = adresse_text(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status);
-    zeile.rufart = rufart_text(ruf_modus, ruf_status);
-    zeile.rot = rot_markiert(ruf_status);
+    zeile.name = name_text(t.name);
+    zeile.adresse = adresse_text(t.adresse, t.status);
+    zeile.rufart = rufart_text(t.modus, t.status);
+    zeile.rot = t.rot();
     return zeile;
 }

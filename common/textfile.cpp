@@ -55,7 +55,12 @@ bool text_lesen(const Pfad& path, std::string& out, uint64_t grenze, bool* zu_gr
     // A file that says at once it is too large is not read at all; the rest is
     // read piece by piece and never past the bound, whatever its size claimed.
     std::error_code ec;
-    bool zu_viel = std::filesystem::file_size(path, ec) > grenze && !ec;
+    const uintmax_t groesse = std::filesystem::file_size(path, ec);
+    bool zu_viel = groesse > grenze && !ec;
+    // Room for the whole file at once: a string that doubles as it grows
+    // copies a large file several times and holds up to twice its size.
+    if (!ec && !zu_viel)
+        out.reserve(size_t(groesse));
     const bool ok = !zu_viel && stueckweise_lesen(path, [&](const char* p, size_t n) {
         zu_viel = out.size() + n > grenze;
         if (!zu_viel)

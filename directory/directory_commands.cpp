@@ -5,7 +5,7 @@
 
 void ZEV_DataLoggerFrm::konfig_laden()
 {
-    verzeichnis_laden("konfig.vlk");
+    verzeichnis_laden(KONFIG_DATEI);
 }
 
 bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
@@ -15,9 +15,9 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
     // New records show in the overview as not heard yet.
     uebersicht_->verzeichnis_uebernehmen(verzeichnis_eintraege());
     if (nicht_uebernommen)
-        wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (1024 Einträge). "
+        wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (%u Einträge). "
                                       L"%u Einträge wurden nicht übernommen.",
-                                      nicht_uebernommen),
+                                      unsigned(TEILNEHMER_MAX), nicht_uebernommen),
                      "Hinweis");
     return geoeffnet;
 }
@@ -48,7 +48,7 @@ void ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click(wxCommandEvent&)
 
 void ZEV_DataLoggerFrm::Mnuspeichern1012Click(wxCommandEvent&)
 {
-    verzeichnis_speichern("konfig.vlk");
+    verzeichnis_speichern(KONFIG_DATEI);
 }
 
 void ZEV_DataLoggerFrm::Mnuspeichern1010Click(wxCommandEvent&)
@@ -58,7 +58,7 @@ void ZEV_DataLoggerFrm::Mnuspeichern1010Click(wxCommandEvent&)
 
 void ZEV_DataLoggerFrm::speichern_unter()
 {
-    WxConfigSaveDialog->SetFilename("konfig.vlk");
+    WxConfigSaveDialog->SetFilename(KONFIG_DATEI);
     const Pfad path = datei_waehlen(WxConfigSaveDialog);
     if (!path.empty())
         verzeichnis_speichern(path);

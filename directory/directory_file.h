@@ -2,6 +2,10 @@
 // Directory (.vlk) and pager (.pag) files: lines "Eintrag: NAME<TAB>000 000 000 000 000".
 #include "common/datei.h"
 
+// The directory the program loads at start and Konfiguration > Speichern
+// writes, in the working directory.
+constexpr const char KONFIG_DATEI[] = "konfig.vlk";
+
 // Merges the file's entries into the table. False when it cannot be opened.
 // `nicht_uebernommen`, if given, receives the number of new entries that
 // did not fit because the table was full.

@@ -49,6 +49,12 @@ void ZEV_DataLoggerFrm::leser_starten()
 void ZEV_DataLoggerFrm::verbindung_trennen()
 {
     WxTimerConnect->Stop();
+    empfaenger_schliessen();
+}
+
+void ZEV_DataLoggerFrm::empfaenger_schliessen()
+{
+    // The reader first: it must not be reading the handle that is closed.
     if (readerThread) {
         readerThread->anhalten();
         readerThread->Wait();

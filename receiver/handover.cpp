@@ -12,23 +12,15 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
     // The reader's state, not the event, tells: one event may stand for many
     // reports, and an earlier event may find the link already lost.
     bool verloren = false;
-    const std::vector<std::string> berichte = readerThread->berichte_nehmen(verloren);
-    if (verloren) {
-        // It has ended on the failed read; joined before its handle is closed.
-        readerThread->Wait();
-        delete readerThread;
-        readerThread = nullptr;
-    }
-    for (const std::string& text : berichte) {
-        std::memcpy(strBuff, text.data(), text.size());
-        strBuff[text.size()] = 0;
-        ruf_protokollieren();
+    const std::vector<Bericht> berichte = readerThread->berichte_nehmen(verloren);
+    for (const Bericht& bericht : berichte) {
+        std::memcpy(strBuff, bericht.text.data(), bericht.text.size());
+        strBuff[bericht.text.size()] = 0;
+        ruf_protokollieren(bericht.ankunft);
     }
     if (verloren) {
-        if (connected_device) {
-            hid_close(connected_device);
-            connected_device = nullptr;
-        }
+        // The reader has ended on the failed read.
+        empfaenger_schliessen();
         verbunden = 0;
         status_zeile("Verbindung getrennt");
         WxTimerConnect->Start(RECONNECT_MS);

@@ -6,11 +6,11 @@
 #include "app/ids.h"
 #include "receiver/link.h"
 
-std::vector<std::string> MyThread::berichte_nehmen(bool& verloren)
+std::vector<Bericht> MyThread::berichte_nehmen(bool& verloren)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     verloren = verloren_;
-    std::vector<std::string> berichte;
+    std::vector<Bericht> berichte;
     berichte.swap(berichte_);
     return berichte;
 }
@@ -23,6 +23,7 @@ wxThread::ExitCode MyThread::Entry()
     int schnell = 0;
     while (!stop_) {
         const int n = hid_read(connected_device, rxBuff, REPORT_LAENGE);
+        const time_t ankunft = n > 0 ? time(nullptr) : 0;
         if (n == 0) {
             wxMilliSleep(schnell > 0 ? 5 : 50);
             if (schnell > 0)
@@ -42,7 +43,7 @@ wxThread::ExitCode MyThread::Entry()
             // One event for all reports that pile up until the window takes them.
             melden = berichte_.empty() || n < 0;
             if (n > 0)
-                berichte_.emplace_back(reinterpret_cast<const char*>(rxBuff), laenge);
+                berichte_.push_back({std::string(reinterpret_cast<const char*>(rxBuff), laenge), ankunft});
             else
                 verloren_ = true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -7,6 +8,13 @@
 #include <wx/thread.h>
 
 class ZEV_DataLoggerFrm;
+
+// One report as the reader took it from the receiver.
+struct Bericht {
+    std::string text;
+    // When it was read: its row's time stamp, however long it waits for the window.
+    time_t ankunft;
+};
 
 // Reads the receiver for as long as the link is open: every report read is
 // kept in order and the window is told with one event for all reports that
@@ -19,10 +27,10 @@ public:
     // on Windows that already joins and closes the handle, so the Wait() after it fails.
     void anhalten() { stop_ = true; }
 
-    // The texts read since the last call, oldest first, each as if followed
-    // by a zero byte. `verloren` is set when a read failed after them: the
-    // reader has then ended.
-    std::vector<std::string> berichte_nehmen(bool& verloren);
+    // The reports read since the last call, oldest first, each text as if
+    // followed by a zero byte. `verloren` is set when a read failed after
+    // them: the reader has then ended.
+    std::vector<Bericht> berichte_nehmen(bool& verloren);
 
 protected:
     ExitCode Entry() override;
@@ -31,6 +39,6 @@ private:
     ZEV_DataLoggerFrm* frame_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
-    std::vector<std::string> berichte_;
+    std::vector<Bericht> berichte_;
     bool verloren_ = false;
 };

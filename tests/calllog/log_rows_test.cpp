@@ -124,6 +124,45 @@ TEST(LogRows, ClearTextsKeepsRowsAndColours)
     erwarte(rows, 2, {"", "", "neu", ""});
 }
 
+TEST(LogRows, TelegramRowsRenderTheirTextsWhenAsked)
+{
+    LogRows rows;
+    rows.append(3);
+    rows.set_cell(0, 0, "verbunden");
+    Telegramm t;
+    t.zeit = 1709647629; // 2024-03-05 14:07:09 UTC
+    t.adresse = 123456;
+    t.modus = 1;
+    t.status = 145;
+    t.name = name_nummer("Zimmer M\xFCller");
+    rows.set_telegramm(1, t);
+    Telegramm leise = t;
+    leise.status = 1;
+    leise.name = NAME_UNBEKANNT;
+    rows.set_telegramm(2, leise);
+    erwarte(rows, 0, {"verbunden", "", "", ""});
+    erwarte(rows, 1, {zeitstempel_text(t.zeit), "Zimmer M\xC3\xBCller", "  123456145", "Taster REQ low batt Pilotton Ausfall"});
+    erwarte(rows, 2, {zeitstempel_text(t.zeit), "unbekannt", "  1234561", "Taster REQ"});
+    EXPECT_EQ(rows.zellen(1), zellen_texte(t));
+    EXPECT_TRUE(rows.red(1));
+    EXPECT_FALSE(rows.red(2));
+    for (int c = 0; c < LogRows::COLS; ++c)
+        EXPECT_FALSE(rows.cell_empty(1, c));
+    // The same name is kept once.
+    EXPECT_EQ(name_nummer("Zimmer M\xFCller"), t.name);
+
+    // A cell written into a telegram row keeps the other three texts.
+    rows.set_cell(2, 1, "neu");
+    erwarte(rows, 2, {zeitstempel_text(t.zeit), "neu", "  1234561", "Taster REQ"});
+    EXPECT_TRUE(rows.cell_empty(0, 1));
+
+    rows.clear_texts();
+    for (size_t r = 0; r < 3; ++r)
+        erwarte(rows, r, {"", "", "", ""});
+    EXPECT_TRUE(rows.red(1));
+    EXPECT_FALSE(rows.red(2));
+}
+
 TEST(LogRows, VisibleStartIsTheFirstLineCutAtWholeCharacters)
 {
     struct Fall {

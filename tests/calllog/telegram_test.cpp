@@ -259,6 +259,19 @@ TEST(Zeile, TimeStampWithEightBitYear)
         EXPECT_EQ(zeitstempel_text(f.t), f.text);
 }
 
+TEST(Zeile, TimeStampOfACalendarTimeIsItsLocalTime)
+{
+    // Forwards across minutes and hours, backwards, and far jumps.
+    std::vector<time_t> zeiten;
+    for (time_t t = 1709647500; t < 1709647800; t += 7)
+        zeiten.push_back(t);
+    for (time_t t : {time_t(1709647799), time_t(1709647620), time_t(1709647619), time_t(0), time_t(946684799),
+                     time_t(1711846799), time_t(1711846800), time_t(4102444800)})
+        zeiten.push_back(t);
+    for (time_t t : zeiten)
+        EXPECT_EQ(zeitstempel_text(t), zeitstempel_text(*std::localtime(&t))) << t;
+}
+
 TEST_F(Telegramm, RowOfTheLastTelegram)
 {
     Report r("RX;050;161;064;226;001;000;002");

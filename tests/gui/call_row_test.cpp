@@ -1,8 +1,13 @@
 #include "tests/gui/gui_test.h"
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <set>
 
+#include "app/ids.h"
 #include "calllog/log_table.h"
+#include "calllog/telegram.h"
 #include "directory/teilnehmer.h"
 
 namespace {
@@ -135,6 +140,62 @@ TEST_F(CallRowTest, ReportsThatWriteNoRow)
     senden("RX;050;004;064;226;001;000;001");
     ASSERT_EQ(zeilen(), 3);
     EXPECT_EQ(zelle(2, 3), "ACK");
+}
+
+// A file dialog that runs `waehrend` while it is open, then is cancelled.
+class OffenerDialog : public wxExpectModalBase<wxFileDialog, OffenerDialog> {
+public:
+    explicit OffenerDialog(std::function<void()> waehrend) : waehrend_(std::move(waehrend)) {}
+
+protected:
+    int OnInvoked(wxFileDialog*) const override
+    {
+        waehrend_();
+        return wxID_CANCEL;
+    }
+
+private:
+    std::function<void()> waehrend_;
+};
+
+std::string zeit_text(time_t t)
+{
+    return zeitstempel_text(*std::localtime(&t));
+}
+
+TEST_F(CallRowTest, ARowIsStampedWhenItsReportArrived)
+{
+    // Reports that arrive while a modal dialog keeps the window busy wait for
+    // it; their rows must still say when they arrived, in the order they did.
+    std::set<std::string> erste_zeit, zweite_zeit;
+    time_t zu = 0;
+    wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE), OffenerDialog([&] {
+                      for (int gruppe = 0; gruppe < 2; ++gruppe) {
+                          std::set<std::string>& zeiten = gruppe ? zweite_zeit : erste_zeit;
+                          zeiten.insert(zeit_text(time(nullptr)));
+                          for (int i = 0; i < 3; ++i) {
+                              char text[40];
+                              std::snprintf(text, sizeof text, "RX;050;001;%03d;000;000;000;001", 3 * gruppe + i);
+                              ASSERT_TRUE(hidsim::send(text));
+                          }
+                          for (int i = 0; i < 5000 && hidsim::stats().reports_delivered < 3u * (gruppe + 1); ++i)
+                              wxMilliSleep(2);
+                          ASSERT_EQ(hidsim::stats().reports_delivered, 3u * (gruppe + 1));
+                          zeiten.insert(zeit_text(time(nullptr)));
+                          // The next group arrives seconds later.
+                          wxMilliSleep(2100);
+                      }
+                      zu = time(nullptr);
+                  }));
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == 7; }));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        char adresse[16];
+        std::snprintf(adresse, sizeof adresse, "%8d1", i);
+        EXPECT_EQ(zelle(1 + i, 2), adresse);
+        EXPECT_EQ((i < 3 ? erste_zeit : zweite_zeit).count(zelle(1 + i, 0)), 1u) << zelle(1 + i, 0);
+        EXPECT_NE(zelle(1 + i, 0), zeit_text(zu));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <wx/wx.h>
 
 #include "app/frame.h"
+#include "tests/gui/pfad_waehlen.h"
 
 // A dialog that the test did not expect fails the test instead of waiting for a user.
 class FailingHook : public wxTestingModalHook {
@@ -39,20 +40,8 @@ protected:
             *angeboten_ = dlg->GetFilename();
         if (ordner_)
             *ordner_ = dlg->GetDirectory();
-        if (antwort_ == wxID_OK) {
-            // An open dialog never takes a missing file: its path then stays empty.
-            // The GTK chooser takes the path asynchronously, and may know the folder from
-            // before the file existed: look elsewhere once, then choose again.
-            for (int versuch = 0; versuch < 3 && dlg->GetPath() != pfad_; ++versuch) {
-                if (versuch)
-                    dlg->SetDirectory("/");
-                dlg->SetPath(pfad_);
-                for (int i = 0; i < 100 && dlg->GetPath() != pfad_; ++i) {
-                    wxTheApp->Yield(true);
-                    wxMilliSleep(5);
-                }
-            }
-        }
+        if (antwort_ == wxID_OK)
+            pfad_waehlen(dlg, pfad_);
         return antwort_;
     }
 

@@ -1,0 +1,5 @@
+#pragma once
+// Local time of a calendar time, on any thread.
+#include <ctime>
+
+std::tm ortszeit(time_t t);
