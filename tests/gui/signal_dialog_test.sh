@@ -10,18 +10,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
-export HIDSIM_SOCKET="$work/sim.sock" HIDSIM_START=plugged
-unset ZEV_NO_JOURNAL
-title="ZEV - DataLogger 1.3.1"
-sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@" >/dev/null; }
-stat() { "$build/hidsim" --socket "$HIDSIM_SOCKET" stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-wait_for() { # condition as a shell expression, retried for up to 20 s
-    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
+. "$(dirname "$0")/program_helpers.sh"
+
 # The shown window whose whole title matches the pattern $1 (ASCII only: the
 # umlauts of a title do not match under LANG=C).
 shown() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -1; }
