@@ -61,7 +61,7 @@ bool datei_gesperrt(const Pfad& pfad)
 
 bool datei_kuerzen(std::FILE* f, uint64_t laenge)
 {
-    return std::fflush(f) == 0 && _chsize_s(_fileno(f), __int64(laenge)) == 0;
+    return std::fflush(f) == 0 && _chsize_s(_fileno(f), static_cast<long long>(laenge)) == 0;
 }
 
 bool datei_auf_platte(std::FILE* f)
