@@ -3,8 +3,8 @@
 #include "app/frame.h"
 #include "calllog/journal.h"
 #include "calllog/log_table.h"
+#include "calllog/namen.h"
 #include "calllog/telegram.h"
-#include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
 #include "receiver/link.h"
 
@@ -30,8 +30,9 @@ void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft)
         table->set_red(size_t(r));
     if (journal)
         journal->eintragen(telegramm);
-    const std::array<std::string, 4> texte = zellen_texte(telegramm);
-    uebersicht_->empfangen({texte[0], texte[1], telegramm.adresse, telegramm.status, telegramm.modus, telegramm.rssi});
+    // The overview keeps the time and the name as the row shows them, nothing more.
+    uebersicht_->empfangen({zeitstempel_text(telegramm.zeit), name_text(telegramm.name), telegramm.adresse,
+                            telegramm.status, telegramm.modus, telegramm.rssi});
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;
