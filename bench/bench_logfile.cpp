@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -156,12 +157,30 @@ int main(int argc, char** argv)
     const double save_s = seconds_since(dialog_ende);
     const long saved_kib = peak_kib();
 
+    // The peak while loading counts from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long vor_laden_kib = status_kib("VmRSS:");
     wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_OPEN), Datei(path));
     const double load_s = seconds_since(dialog_ende);
+    const long geladen_kib = status_kib("VmRSS:"), laden_spitze_kib = peak_kib();
 
-    std::printf("%8zu rows  save %9.0f rows/s  load %9.0f rows/s  peak MiB: filled %5.0f  saved %5.0f  loaded %5.0f  (%d rows in table)\n",
+    std::printf("%8zu rows  save %9.0f rows/s  load %9.0f rows/s  peak MiB: filled %5.0f  saved %5.0f  (%d rows in table)\n",
                 rows, double(rows) / save_s, double(rows) / load_s, filled_kib / 1024.0, saved_kib / 1024.0,
-                peak_kib() / 1024.0, frame->WxLogGrid->GetNumberRows());
+                frame->WxLogGrid->GetNumberRows());
+
+    // What loading leaves behind and what it took at most, beside the cells' text.
+    uint64_t text = 0;
+    std::string platz;
+    const LogRows& zeilen = table->rows();
+    for (size_t i = zeilen.size() - 1 - rows; i < zeilen.size() - 1; ++i)
+        for (int c = 0; c < LogRows::COLS; ++c)
+            text += zeilen.cell_view(i, c, platz).size();
+    const double bleibt = double(geladen_kib - vor_laden_kib) * 1024, spitze = double(laden_spitze_kib - vor_laden_kib) * 1024;
+    std::printf("%8zu rows  loading: file %.1f bytes a row, cells %.1f; stays %.1f bytes a row (%.1f beside the cells), "
+                "peak %.1f bytes a row, %.1f %% above what stays\n",
+                rows, double(std::filesystem::file_size(path.ToStdString())) / double(rows), double(text) / double(rows),
+                bleibt / double(rows), (bleibt - double(text)) / double(rows), spitze / double(rows),
+                (spitze / bleibt - 1) * 100);
 
     frame->verbindung_trennen();
     frame->Destroy();

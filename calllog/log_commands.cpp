@@ -6,7 +6,6 @@
 #include "app/frame.h"
 #include "calllog/log_table.h"
 #include "calllog/logfile.h"
-#include "common/textfile.h"
 
 extern time_t d;
 extern struct tm local;
@@ -43,16 +42,12 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
             .ShowModal();
     };
     wxBusyCursor busy;
-    std::string text;
-    bool zu_gross = false;
-    // The text may take half of the free memory, its rows most of the rest.
-    const bool gelesen = text_lesen(path, text, speicher_verfuegbar() / 2, &zu_gross);
-    if (zu_gross || (gelesen && !log_passt(text, speicher_verfuegbar()))) {
-        zu_gross_melden();
-        return;
+    LogUmfang umfang;
+    switch (log_pruefen(path, speicher_verfuegbar(), umfang)) {
+    case LogPruefung::nicht_lesbar: return;
+    case LogPruefung::zu_gross: zu_gross_melden(); return;
+    case LogPruefung::ok: break;
     }
-    if (!gelesen)
-        return;
 
     WxLogGrid->BeginBatch();
     WxLogGrid->ClearGrid();
@@ -64,7 +59,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     // stay and the user is told, rather than the program ending.
     bool voll = false;
     try {
-        log_parsen(text, [&](LogRecord&& record) {
+        log_lesen(path, umfang, [&](LogRecord& record) {
             rows.set_zellen(rows.size() - 1, record);
             rows.append(1);
             ++k;

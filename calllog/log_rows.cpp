@@ -4,14 +4,13 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
-// New blocks of this size: allocated untouched, so only text costs memory.
-constexpr size_t BLOCK_GROESSE = size_t(1) << 20;
 
-// A text row holds the lengths of its first three cells in front of the
-// cells, each in 7-bit groups, low first; the fourth runs to the end.
+// Cell lengths in front of a text row's cells, each in 7-bit groups, low
+// first; the fourth cell runs to the end.
 void laenge_schreiben(std::string& out, size_t n)
 {
     do {
@@ -35,11 +34,29 @@ size_t laenge_lesen(const char*& p)
 
 void LogRows::append(size_t n)
 {
-    // Grow by half instead of doubling: the untouched half of a doubled array
-    // costs nothing, but copying into it holds both arrays at once.
-    if (rows_.size() + n > rows_.capacity())
-        rows_.reserve(std::max(rows_.size() + n, rows_.capacity() + rows_.capacity() / 2));
-    rows_.resize(rows_.size() + n);
+    size_ += n;
+    while (chunks_.size() * CHUNK < size_) {
+        Row* chunk = static_cast<Row*>(block_holen(CHUNK * sizeof(Row)));
+        std::uninitialized_default_construct_n(chunk, CHUNK);
+        chunks_.emplace_back(chunk);
+    }
+}
+
+// A text row keeps the lengths of its first three cells in the bits a
+// telegram's name number, status and call type use, ten bits each; a cell of
+// LANG bytes or more puts all three in front of the cells instead.
+constexpr uint32_t LANG = 0x3FF;
+
+uint32_t LogRows::kurze_laengen(const Row& r)
+{
+    return uint32_t(r.flags & NAME) | uint32_t(r.status) << 14 | uint32_t(r.modus) << 22;
+}
+
+void LogRows::set_kurze_laengen(Row& r, uint32_t laengen)
+{
+    r.flags = uint16_t((r.flags & ~NAME) | (laengen & NAME));
+    r.status = uint8_t(laengen >> 14);
+    r.modus = uint8_t(laengen >> 22);
 }
 
 std::string_view LogRows::text_zelle(const Row& r, int col) const
@@ -50,8 +67,9 @@ std::string_view LogRows::text_zelle(const Row& r, int col) const
     const char* p = block.daten.get() + (size_t(r.wert) & 0xFFFFFFFF);
     const char* const ende = p + r.laenge;
     size_t laengen[COLS - 1];
-    for (size_t& l : laengen)
-        l = laenge_lesen(p);
+    const uint32_t kurz = kurze_laengen(r);
+    for (size_t c = 0; c < COLS - 1; ++c)
+        laengen[c] = (kurz & LANG) == LANG ? laenge_lesen(p) : kurz >> (10 * c) & LANG;
     for (int c = 0; c < col; ++c)
         p += laengen[c];
     return std::string_view(p, col == COLS - 1 ? size_t(ende - p) : laengen[col]);
@@ -70,8 +88,8 @@ Telegramm LogRows::telegramm(const Row& r) const
 
 std::string_view LogRows::cell_view(size_t row, int col, std::string& platz) const
 {
-    assert(row < rows_.size() && col >= 0 && col < COLS);
-    const Row& r = rows_[row];
+    assert(row < size_ && col >= 0 && col < COLS);
+    const Row& r = zeile(row);
     if (r.flags & TEXT)
         return text_zelle(r, col);
     const Telegramm t = telegramm(r);
@@ -93,13 +111,13 @@ std::string LogRows::cell(size_t row, int col) const
 bool LogRows::cell_empty(size_t row, int col) const
 {
     // A telegram row has text in every cell.
-    const Row& r = rows_[row];
+    const Row& r = zeile(row);
     return (r.flags & TEXT) && text_zelle(r, col).empty();
 }
 
 LogRows::Zellen LogRows::zellen(size_t row) const
 {
-    const Row& r = rows_[row];
+    const Row& r = zeile(row);
     if (!(r.flags & TEXT))
         return zellen_texte(telegramm(r));
     Zellen z;
@@ -117,28 +135,39 @@ void LogRows::set_cell(size_t row, int col, const std::string& utf8)
 
 void LogRows::set_zellen(size_t row, const Zellen& utf8)
 {
-    assert(row < rows_.size());
-    Row& r = rows_[row];
+    assert(row < size_);
+    Row& r = zeile(row);
     r.flags = uint16_t(TEXT | (r.flags & ROT));
     r.wert = 0;
     r.laenge = 0;
     r.status = r.modus = 0;
-    std::string kopf;
+    uint32_t kurz = 0;
+    bool lang = false;
     size_t text = 0;
     for (int c = 0; c < COLS; ++c) {
-        if (c < COLS - 1)
-            laenge_schreiben(kopf, utf8[size_t(c)].size());
-        text += utf8[size_t(c)].size();
+        const size_t n = utf8[size_t(c)].size();
+        if (c < COLS - 1) {
+            kurz |= uint32_t(std::min<size_t>(n, LANG)) << (10 * c);
+            lang = lang || n >= LANG;
+        }
+        text += n;
     }
     if (text == 0)
         return;
+    std::string kopf;
+    if (lang) {
+        kurz = LANG;
+        for (int c = 0; c < COLS - 1; ++c)
+            laenge_schreiben(kopf, utf8[size_t(c)].size());
+    }
+    set_kurze_laengen(r, kurz);
     const size_t laenge = kopf.size() + text;
     assert(laenge <= std::numeric_limits<uint32_t>::max());
     if (pool_.empty() || pool_.back().groesse - pool_.back().belegt < laenge) {
-        // Only bytes written cost memory: the rest of a block stays untouched.
+        // Only the newest block is not yet full.
         Block block;
-        block.groesse = std::max(BLOCK_GROESSE, laenge);
-        block.daten.reset(new char[block.groesse]);
+        block.groesse = (laenge + GROSSER_BLOCK - 1) / GROSSER_BLOCK * GROSSER_BLOCK;
+        block.daten.reset(static_cast<char*>(block_holen(block.groesse)));
         pool_.push_back(std::move(block));
     }
     Block& block = pool_.back();
@@ -156,7 +185,7 @@ void LogRows::set_zellen(size_t row, const Zellen& utf8)
 
 void LogRows::set_telegramm(size_t row, const Telegramm& t)
 {
-    Row& r = rows_[row];
+    Row& r = zeile(row);
     r.wert = int64_t(t.zeit);
     r.laenge = t.adresse;
     r.status = t.status;
@@ -166,7 +195,8 @@ void LogRows::set_telegramm(size_t row, const Telegramm& t)
 
 void LogRows::clear_texts()
 {
-    for (Row& r : rows_) {
+    for (size_t i = 0; i < size_; ++i) {
+        Row& r = zeile(i);
         r.flags = uint16_t(TEXT | (r.flags & ROT));
         r.wert = 0;
         r.laenge = 0;

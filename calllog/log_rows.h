@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "calllog/telegram.h"
+#include "common/speicher.h"
 
 class LogRows {
 public:
     static constexpr int COLS = 4;
     using Zellen = std::array<std::string, COLS>;
 
-    size_t size() const { return rows_.size(); }
+    size_t size() const { return size_; }
     void append(size_t n = 1);
     std::string cell(size_t row, int col) const;
     // The cell's text; a row of text is looked at in place, a telegram row's
@@ -31,8 +32,8 @@ public:
     void set_zellen(size_t row, const Zellen& utf8);
     // Makes the row this telegram's, red when it is flagged.
     void set_telegramm(size_t row, const Telegramm& t);
-    bool red(size_t row) const { return rows_[row].flags & ROT; }
-    void set_red(size_t row) { rows_[row].flags |= ROT; }
+    bool red(size_t row) const { return zeile(row).flags & ROT; }
+    void set_red(size_t row) { zeile(row).flags |= ROT; }
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
 
@@ -48,14 +49,22 @@ private:
     };
     static_assert(sizeof(Row) == 16, "a row must stay small");
 
+    static uint32_t kurze_laengen(const Row& r);
+    static void set_kurze_laengen(Row& r, uint32_t laengen);
     // A text row's cell, in place.
     std::string_view text_zelle(const Row& r, int col) const;
     Telegramm telegramm(const Row& r) const;
 
-    std::vector<Row> rows_;
+    // Rows lie in chunks that never move: the table grows without copying
+    // what it holds, so an append never stalls nor doubles the memory.
+    static constexpr size_t CHUNK = GROSSER_BLOCK / sizeof(Row);
+    Row& zeile(size_t i) { return chunks_[i / CHUNK].get()[i % CHUNK]; }
+    const Row& zeile(size_t i) const { return chunks_[i / CHUNK].get()[i % CHUNK]; }
+    std::vector<std::unique_ptr<Row, BlockFreigabe>> chunks_;
+    size_t size_ = 0;
     // Blocks of text that never move nor grow; a row's text lies in one block.
     struct Block {
-        std::unique_ptr<char[]> daten;
+        std::unique_ptr<char, BlockFreigabe> daten;
         size_t groesse = 0, belegt = 0;
     };
     std::vector<Block> pool_;

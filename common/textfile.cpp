@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include <cstdio>
+#include <cstring>
 
 void textmodus_lesen(std::string& bytes)
 {
@@ -19,33 +20,74 @@ void textmodus_lesen(std::string& bytes)
 
 void textmodus_schreiben(const std::string& text, std::string& out)
 {
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    for (size_t i = 0;;) {
+        const size_t lf = text.find('\n', i);
+        out.append(text, i, lf - i);
+        if (lf == std::string::npos)
+            return;
+        out += "\r\n";
+        i = lf + 1;
     }
 }
 
 namespace {
 
-// Reads the file in pieces, handing each to `stueck`; false when it cannot be
-// opened or read, or when `stueck` says stop.
-bool stueckweise_lesen(const Pfad& path, const std::function<bool(const char*, size_t)>& stueck)
+// Reads the file's bytes in pieces, handing each to `stueck`, which answers
+// false to stop; false when it cannot be opened or read.
+bool roh_lesen(const Pfad& path, const std::function<bool(const char*, size_t)>& stueck)
 {
     std::FILE* f = datei_lesen_oeffnen(path);
     if (!f)
         return false;
-    char buf[65536];
+    std::string buf(size_t(1) << 18, '\0');
     size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        ok = stueck(buf, n);
-    ok = ok && !std::ferror(f);
+    bool weiter = true;
+    while (weiter && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        weiter = stueck(buf.data(), n);
+    const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
 }
 
 } // namespace
+
+bool text_stueckweise_lesen(const Pfad& path, const std::function<bool(std::string_view)>& stueck)
+{
+    std::string text;
+    // A CR is held back until the next byte shows whether it belongs to CR LF.
+    bool cr = false, weiter = true, ende = false;
+    const bool ok = roh_lesen(path, [&](const char* p, size_t n) {
+        if (const void* sub = std::memchr(p, '\x1a', n)) {
+            n = size_t(static_cast<const char*>(sub) - p);
+            ende = true;
+        }
+        text.resize(n + 1);
+        char* out = text.data();
+        size_t k = 0;
+        if (cr && n > 0 && p[0] != '\n')
+            out[k++] = '\r';
+        cr = cr && n == 0;
+        // Runs between CRs are copied whole.
+        for (size_t i = 0; i < n;) {
+            const void* q = std::memchr(p + i, '\r', n - i);
+            const size_t bis = q ? size_t(static_cast<const char*>(q) - p) : n;
+            std::memcpy(out + k, p + i, bis - i);
+            k += bis - i;
+            if (bis == n)
+                break;
+            if (bis + 1 == n)
+                cr = true;
+            else if (p[bis + 1] != '\n')
+                out[k++] = '\r';
+            i = bis + 1;
+        }
+        weiter = stueck(std::string_view(out, k));
+        return weiter && !ende;
+    });
+    if (ok && weiter && cr)
+        stueck("\r");
+    return ok;
+}
 
 bool text_lesen(const Pfad& path, std::string& out, uint64_t grenze, bool* zu_gross)
 {
@@ -61,20 +103,19 @@ bool text_lesen(const Pfad& path, std::string& out, uint64_t grenze, bool* zu_gr
     // copies a large file several times and holds up to twice its size.
     if (!ec && !zu_viel)
         out.reserve(size_t(groesse));
-    const bool ok = !zu_viel && stueckweise_lesen(path, [&](const char* p, size_t n) {
-        zu_viel = out.size() + n > grenze;
+    const bool ok = !zu_viel && text_stueckweise_lesen(path, [&](std::string_view s) {
+        zu_viel = out.size() + s.size() > grenze;
         if (!zu_viel)
-            out.append(p, n);
+            out.append(s);
         return !zu_viel;
     });
     if (zu_gross)
         *zu_gross = zu_viel;
-    if (!ok) {
+    if (!ok || zu_viel) {
         out.clear();
         out.shrink_to_fit();
         return false;
     }
-    textmodus_lesen(out);
     return true;
 }
 
@@ -82,35 +123,19 @@ bool text_zeilen_lesen(const Pfad& path, size_t zeile_max,
                        const std::function<void(const std::string&)>& zeile)
 {
     std::string aktuell;
-    // A CR is held back until the next byte shows whether it belongs to CR LF.
-    bool cr = false, ende = false;
-    const auto anhaengen = [&](char c) {
-        if (aktuell.size() < zeile_max)
-            aktuell += c;
-    };
-    const bool ok = stueckweise_lesen(path, [&](const char* p, size_t n) {
-        for (size_t i = 0; i < n && !ende; ++i) {
-            const char c = p[i];
-            if (c == '\x1a') {
-                ende = true;
-                break;
-            }
-            if (cr && c != '\n')
-                anhaengen('\r');
-            cr = c == '\r';
+    const bool ok = text_stueckweise_lesen(path, [&](std::string_view s) {
+        for (char c : s) {
             if (c == '\n') {
                 zeile(aktuell);
                 aktuell.clear();
-            } else if (!cr) {
-                anhaengen(c);
+            } else if (aktuell.size() < zeile_max) {
+                aktuell += c;
             }
         }
-        return !ende;
+        return true;
     });
-    if (!ok && !ende)
+    if (!ok)
         return false;
-    if (cr)
-        anhaengen('\r');
     if (!aktuell.empty())
         zeile(aktuell);
     return true;

@@ -3,8 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/datei.h"
+
+// Reads the file in pieces as text mode hands it over: CR LF arrives as LF, a
+// byte 0x1A ends the file. `stueck` gets each piece and answers false to stop
+// early. False when the file cannot be opened or read.
+bool text_stueckweise_lesen(const Pfad& path, const std::function<bool(std::string_view)>& stueck);
 
 // Reads the whole file: CR LF arrives as LF, a byte 0x1A ends the file.
 // False when it cannot be opened or read, and when it holds more than

@@ -56,6 +56,10 @@ TEST(LogRows, CellsHoldAnyBytes)
         "\"quoted\",comma\r\nline",
         "\xFF\xFE not UTF-8",
         std::string(200000, 'x') + std::string("\0end", 4),
+        // Around the longest cells whose lengths the row itself holds.
+        std::string(1021, 'y'),
+        std::string(1022, 'y'),
+        std::string(1023, 'y'),
     };
     for (const auto& text : faelle) {
         LogRows rows;

@@ -33,6 +33,10 @@ TEST(TextLesen, TextModeRules)
         {"0x1A first", "\x1a" "abc", ""},
         {"other bytes unchanged", std::string("\xff\x80\0z", 4), std::string("\xff\x80\0z", 4)},
         {"empty file", "", ""},
+        // The file is read in pieces of 256 KiB.
+        {"CR LF split between two reads", std::string(262143, 'x') + "\r\nz", std::string(262143, 'x') + "\nz"},
+        {"CR last of a read, then more", std::string(262143, 'x') + "\rz", std::string(262143, 'x') + "\rz"},
+        {"CR last of the file", std::string(262143, 'x') + "\r", std::string(262143, 'x') + "\r"},
     };
     TempOrdner ordner;
     for (const Fall& f : faelle) {

@@ -10,6 +10,7 @@
 #include "calllog/logfile.h"
 #include "common/cp1252.h"
 #include "common/textfile.h"
+#include "tests/logfile/stueckweise.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     textmodus_lesen(text);
     const std::vector<LogRecord> erst = parsen(text);
+    // Wherever the pieces of a file end, the records are the same.
+    pruefen(stueckweise_parsen(text, 1 + size % 7) == erst);
     for (const LogRecord& r : erst)
         for (const std::string& zelle : r)
             pruefen(utf8_lenient(zelle) == zelle);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "common/cp1252.h"
 #include "tests/common/test_files.h"
+#include "tests/logfile/stueckweise.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ Records parsen(const std::string& text)
     log_parsen(text, [&](LogRecord&& rec) { r.push_back(std::move(rec)); });
     return r;
 }
+
 
 bool speichern(const std::string& path, const Records& rows)
 {
@@ -165,6 +168,9 @@ TEST(LogParsen, Records)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.was);
         EXPECT_EQ(parsen(f.text), f.erwartet);
+        // Wherever the pieces of a file end, the records are the same.
+        for (size_t schritt : {1, 2, 3})
+            EXPECT_EQ(stueckweise_parsen(f.text, schritt), f.erwartet) << "pieces of " << schritt;
     }
 }
 
@@ -193,6 +199,38 @@ TEST(LogLaden, FileBytesThroughTextMode)
         EXPECT_EQ(laden(ordner / "a.csv"), f.erwartet);
     }
     EXPECT_FALSE(log_laden(ordner / "fehlt.csv", [](LogRecord&&) { ADD_FAILURE(); }));
+}
+
+TEST(LogPruefen, RefusesWhatWouldNotFit)
+{
+    TempOrdner ordner;
+    // 1000 records: their text, and 32 bytes for each line end and one.
+    std::string log;
+    for (int i = 0; i < 1000; ++i)
+        log += "\"2024/03/05 12:00:01\",\"Zimmer 12\",\"  1234562\",\"POR Ruf\"\r";
+    bytes_schreiben(ordner / "log.csv", log);
+    const uint64_t braucht = log.size() + 1001 * 32;
+    // Bytes from 0x80 up may each become three.
+    bytes_schreiben(ordner / "hoch.csv", std::string(1000, '\x80'));
+    bytes_schreiben(ordner / "riesig.csv", "");
+    std::filesystem::resize_file(ordner / "riesig.csv", uint64_t(1) << 40);
+    struct Fall {
+        const char* datei;
+        uint64_t verfuegbar;
+        LogPruefung erwartet;
+    } const faelle[] = {
+        {"log.csv", braucht / 3 * 4 + 4, LogPruefung::ok},
+        {"log.csv", braucht / 3 * 4 - 4, LogPruefung::zu_gross},
+        {"hoch.csv", (3000 + 32) / 3 * 4 + 4, LogPruefung::ok},
+        {"hoch.csv", (3000 + 32) / 3 * 4 - 4, LogPruefung::zu_gross},
+        {"riesig.csv", uint64_t(1) << 30, LogPruefung::zu_gross}, // by its size, unread
+        {"fehlt.csv", UINT64_MAX, LogPruefung::nicht_lesbar},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::string(f.datei) + " in " + std::to_string(f.verfuegbar));
+        LogUmfang umfang;
+        EXPECT_EQ(log_pruefen(ordner / f.datei, f.verfuegbar, umfang), f.erwartet);
+    }
 }
 
 TEST(LogFile, RoundTripOfTrickyCells)
