@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
@@ -178,6 +180,71 @@ TEST_F(LogFileTest, HugeCellIsKeptWholeAndShown)
 
     speichern("gespeichert.csv");
     EXPECT_EQ(lesen("gespeichert.csv"), satz1 + anfang2 + rest + "\"\r\"\",\"\",\"\",\"\"\r");
+}
+
+// Answers the file dialog with `pfad`, then runs `danach` while it is still
+// open (choosing the path handles events; `danach` needs none handled).
+class DateiNach : public wxExpectModalBase<wxFileDialog, DateiNach> {
+public:
+    DateiNach(const wxString& pfad, std::function<void()> danach) : pfad_(pfad), danach_(std::move(danach)) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override
+    {
+        pfad_waehlen(dlg, pfad_);
+        danach_();
+        return wxID_OK;
+    }
+
+private:
+    wxString pfad_;
+    std::function<void()> danach_;
+};
+
+TEST_F(LogFileTest, ReportsDuringALargeLoadFollowItInOrder)
+{
+    // While a large log loads the window handles nothing else: the reports
+    // that arrive meanwhile must all follow the loaded rows, in order.
+    const int geladen = 300000, berichte = 200;
+    std::string log;
+    for (int i = 0; i < geladen; ++i)
+        log += "\"2024/03/05 12:00:01\",\"Zimmer " + std::to_string(i) + "\",\"  1234562\",\"POR Ruf\"\r";
+    schreiben("gross.csv", log);
+    const auto bericht = [](int i) {
+        char text[40];
+        std::snprintf(text, sizeof text, "RX;050;001;%03d;000;000;000;001", i);
+        return std::string(text);
+    };
+    const int vorher = zeilen();
+    std::thread sender;
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiNach(pfad("gross.csv"), [&] {
+                      // The first reports are read before the load starts, the rest
+                      // come one a millisecond while it runs.
+                      for (int i = 0; i < 3; ++i)
+                          ASSERT_TRUE(hidsim::send(bericht(i)));
+                      // Waited for without handling events, as the window is busy.
+                      for (int i = 0; i < 5000 && hidsim::stats().reports_delivered < 3; ++i)
+                          wxMilliSleep(2);
+                      ASSERT_EQ(hidsim::stats().reports_delivered, 3u);
+                      sender = std::thread([&] {
+                          for (int i = 3; i < berichte; ++i) {
+                              while (!hidsim::send(bericht(i)))
+                                  wxMilliSleep(1);
+                              wxMilliSleep(1);
+                          }
+                      });
+                  }));
+    sender.join();
+    ASSERT_TRUE(warte_bis([&] { return zeilen() == vorher + geladen + berichte; }));
+    EXPECT_EQ(hidsim::stats().reports_dropped, 0u);
+    EXPECT_EQ(zelle(vorher - 1, 1), "Zimmer 0");
+    EXPECT_EQ(zelle(vorher + geladen - 2, 1), "Zimmer " + std::to_string(geladen - 1));
+    EXPECT_EQ(zelle(vorher + geladen - 1, 0), "");
+    for (int i = 0; i < berichte; ++i) {
+        char adresse[16];
+        std::snprintf(adresse, sizeof adresse, "%8d1", i);
+        ASSERT_EQ(zelle(vorher + geladen + i, 2), adresse) << i;
+    }
 }
 
 TEST_F(LogFileTest, LoadingMissingFileOrCancelChangesNothing)
