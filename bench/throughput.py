@@ -5,6 +5,7 @@ simulator preloaded, fed at steady rates over one socket connection.
 Usage (under a display, see bench/throughput.sh):
   throughput.py BUILD [--runs 3] [--seconds 30] [--rates 50,100,...]
                       [--burst 5000] [--idle 30] [--preload ROWS] [--overview]
+                      [--load-during ROWS]
 
 For every case and run a fresh program is started in a scratch folder. The
 case's reports are sent by bench_sender; once they have all left the
@@ -24,6 +25,14 @@ as min / median / max over the runs (one value when all runs agree):
   CPU %       the program's CPU time from the first report sent until the
               last has left the queue, per wall-clock time; one core = 100 %
   p50, p99    time from a report being queued to being read (simulator)
+  journal     how far the journal fell behind at most: seconds of reports
+              sent but not yet in its file, sampled every 50 ms (its writer
+              batches rows for up to 0.2 s)
+
+--load-during ROWS opens a log of that many rows through Datei > Öffnen five
+seconds after the first report of each case; the reports that arrive while it
+loads must follow its rows, in order. Opening a log blanks the rows before it,
+so the reports before the load are looked for in the journal instead.
 
 --overview runs, at each rate, a site of 1024 directory participants and 4096
 unknown senders taking turns, twice per run back to back: with the participant
@@ -40,6 +49,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TITLE = "ZEV - DataLogger 1.3.1"
@@ -85,7 +95,7 @@ class Program:
         self.build, self.work = build, work
         self.sock = os.path.join(work, "sim.sock")
         env = dict(os.environ, HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged",
-                   LD_PRELOAD=os.path.join(build, "libhidsim.so"))
+                   LD_PRELOAD=os.path.join(build, "libhidsim.so"), XDG_DATA_HOME=os.path.join(work, "daten"))
         self.proc = subprocess.Popen([os.path.join(build, "zev-datalogger")], cwd=work, env=env,
                                      stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "stderr"), "w"))
         wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 30, "the simulator socket")
@@ -189,6 +199,45 @@ def call_rows(path, sent, cycle=0):
     return len(numbers), numbers == [i % cycle if cycle else i for i in range(sent)], numbers
 
 
+class JournalLag(threading.Thread):
+    """Samples how many seconds of the reports sent, on the sender's schedule,
+    are not yet in the journal; keeps the largest."""
+
+    def __init__(self, work, rate, count):
+        super().__init__(daemon=True)
+        self.folder = os.path.join(work, "daten", "zev-datalogger", "journal")
+        self.rate, self.count, self.t0 = rate, count, time.monotonic()
+        self.most, self.halt, self.numbers = 0.0, threading.Event(), []
+
+    def run(self):
+        f, rows, rest = None, 0, b""
+        while not self.halt.wait(0.05):
+            if f is None:
+                names = os.listdir(self.folder) if os.path.isdir(self.folder) else []
+                if names:
+                    f = open(os.path.join(self.folder, max(names)), "rb")
+            if f is not None:
+                records = (rest + f.read()).split(b"\r")
+                rest = records.pop()
+                for r in records:
+                    cells = r.split(b'","')
+                    if len(cells) == 4 and cells[3] == b'Taster REQ"':
+                        self.numbers.append(int(cells[2][:-1]))
+                rows = len(self.numbers)
+            now = time.monotonic() - self.t0
+            if rows < min(self.count, int(now * self.rate)):
+                self.most = max(self.most, now - rows / self.rate)
+
+    def stop(self):
+        """Waits until the journal holds `count` rows or is quiet for 5 s."""
+        end = time.monotonic() + 5
+        while len(self.numbers) < self.count and time.monotonic() < end:
+            time.sleep(0.1)
+        self.halt.set()
+        self.join()
+        return self.most
+
+
 def measure(args, rate, count, preload, overview=None):
     """overview: None for the plain cases, else "closed" or "open"."""
     work = tempfile.mkdtemp(prefix="zevtp.")
@@ -204,12 +253,23 @@ def measure(args, rate, count, preload, overview=None):
         if preload:
             write_preload(os.path.join(work, "vorher.csv"), preload)
             prog.open_log(os.path.join(work, "vorher.csv"))
+        if args.load_during:
+            write_preload(os.path.join(work, "waehrend.csv"), args.load_during)
         time.sleep(1)
         pid = prog.proc.pid
         cpu0, t0 = cpu_seconds(pid), time.monotonic()
+        journal = JournalLag(work, rate, count) if rate else None
         if count:
-            out = subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count),
-                                  "0", str(cycle)], check=True, capture_output=True, text=True).stdout
+            if journal:
+                journal.start()
+            sender = subprocess.Popen([os.path.join(args.build, "bench_sender"), prog.sock, str(rate), str(count),
+                                       "0", str(cycle)], stdout=subprocess.PIPE, text=True)
+            if args.load_during:
+                time.sleep(5)
+                prog.menu("oeffnen", os.path.join(work, "waehrend.csv"))
+            out = sender.communicate()[0]
+            if sender.returncode:
+                raise RuntimeError("bench_sender failed")
             fields = out.split()
             sent, send_s = int(fields[1]), float(fields[5])
             spells = late_spells(fields[9])
@@ -220,10 +280,19 @@ def measure(args, rate, count, preload, overview=None):
                  600, "the queue to empty")
         cpu1, t1 = cpu_seconds(pid), time.monotonic()
         wait_quiet(pid)
+        journal_lag = journal.stop() if journal and count else 0.0
         stats = prog.stats()
         log = os.path.join(work, "log.csv")
         prog.save_log(log)
         saved, in_order, numbers = call_rows(log, sent, cycle)
+        blanked = 0
+        if args.load_during:
+            # Opening a log blanks the rows before it: those are counted in the
+            # journal, the rest in the saved log.
+            blanked = numbers[0] if numbers else sent
+            in_order = in_order or numbers == list(range(blanked, sent))
+            numbers = journal.numbers[:blanked] + numbers
+            in_order = in_order and journal.numbers[:blanked] == list(range(blanked))
         lost_late, lost_program = lost_split(numbers, sent, spells, cycle)
         status = prog.close()
         misuse = stats["misuse"]
@@ -234,7 +303,8 @@ def measure(args, rate, count, preload, overview=None):
             "saved": saved, "in_order": in_order, "cpu": 100 * (cpu1 - cpu0) / (t1 - t0),
             "p50": stats["latency_p50_us"] / 1000, "p99": stats["latency_p99_us"] / 1000, "send_s": send_s,
             "lost_late": lost_late, "lost_program": lost_program,
-            "late_max": max([ms for _, _, ms in spells], default=0.0),
+            "late_max": max([ms for _, _, ms in spells], default=0.0), "journal": journal_lag,
+            "blanked": blanked,
         }
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -255,6 +325,7 @@ def main():
     p.add_argument("--burst", type=int, default=5000, help="reports sent back to back (0: none)")
     p.add_argument("--idle", type=float, default=30, help="seconds connected without reports (0: none)")
     p.add_argument("--preload", type=int, default=0, help="rows loaded from a log before sending")
+    p.add_argument("--load-during", type=int, default=0, help="rows of a log opened while the reports come")
     p.add_argument("--overview", action="store_true",
                    help="only the rates, each with the participant overview closed and open")
     args = p.parse_args()
@@ -281,26 +352,30 @@ def main():
             r = measure(args, rate, count, args.preload, overview)
             results[name].append(r)
             print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s lost: sender late %d, program %d"
-                  "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  (sent in %.2f s, sender late up to %.1f ms)"
+                  "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  journal %.2f s  (sent in %.2f s, sender late up to %.1f ms%s)"
                   % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
                      "in order" if r["in_order"] else "GAPS", r["lost_late"], r["lost_program"], r["cpu"], r["p50"],
-                     r["p99"], r["send_s"], r["late_max"]),
+                     r["p99"], r["journal"], r["send_s"], r["late_max"],
+                     ", %d blanked by the load, found in the journal" % r["blanked"] if args.load_during else ""),
                   file=sys.stderr)
     print("load average at end: %s" % open("/proc/loadavg").read().strip())
     if args.preload:
         print("with %d rows loaded before sending" % args.preload)
+    if args.load_during:
+        print("with a log of %d rows opened 5 s after the first report" % args.load_during)
     print()
-    print("| case | sent | delivered | dropped | rows saved | lost, sender late | lost, program | CPU % | p50 ms | p99 ms |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| case | sent | delivered | dropped | rows saved | lost, sender late | lost, program | CPU % | p50 ms | p99 ms"
+          " | journal behind, s |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for name, _, _, _ in cases:
         rs = results[name]
         order = "" if all(r["in_order"] for r in rs) else " (gaps)"
-        print("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s |" % (
+        print("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s |" % (
             name, spread([r["sent"] for r in rs], "%d"), spread([r["delivered"] for r in rs], "%d"),
             spread([r["dropped"] for r in rs], "%d"), spread([r["saved"] for r in rs], "%d"), order,
             spread([r["lost_late"] for r in rs], "%d"), spread([r["lost_program"] for r in rs], "%d"),
             spread([r["cpu"] for r in rs], "%.1f"), spread([r["p50"] for r in rs], "%.1f"),
-            spread([r["p99"] for r in rs], "%.1f")))
+            spread([r["p99"] for r in rs], "%.1f"), spread([r["journal"] for r in rs], "%.2f")))
 
 
 if __name__ == "__main__":
