@@ -2,7 +2,8 @@
 // The log table's rows. A telegram row keeps what it is made of (16 bytes:
 // time, name number, address, status, call type, colour) and its four texts
 // are rendered when asked for; a row of text (a connection row, a row loaded
-// from a file) keeps its cells, one after the other, in a pool of large blocks.
+// from a file) keeps its cells, one after the other, in a pool of large blocks
+// (16 bytes and its text; the row holds the cell lengths unless one is long).
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -224,9 +224,9 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
 
 bool log_passt(const LogUmfang& umfang, uint64_t verfuegbar)
 {
-    // A loaded row costs 16 bytes and three of cell lengths besides its cells,
-    // and every line end may start one; a byte from 0x80 up that is no part of
-    // UTF-8 becomes up to three.
+    // A loaded row costs 16 bytes besides its cells (and three more when a
+    // cell is long), reckoned generously; every line end may start one. A
+    // byte from 0x80 up that is no part of UTF-8 becomes up to three.
     constexpr uint64_t ZEILE_KOSTEN = 32;
     return umfang.bytes + 2 * umfang.hohe_bytes + umfang.zeilen * ZEILE_KOSTEN <= verfuegbar / 4 * 3;
 }
