@@ -8,6 +8,10 @@
 
 namespace {
 
+// A text row keeps the lengths of its first three cells in the bits a
+// telegram's name number, status and call type use, ten bits each; a cell of
+// LANG bytes or more puts all three in front of the cells instead.
+constexpr uint32_t LANG = 0x3FF;
 
 // Cell lengths in front of a text row's cells, each in 7-bit groups, low
 // first; the fourth cell runs to the end.
@@ -41,11 +45,6 @@ void LogRows::append(size_t n)
         chunks_.emplace_back(chunk);
     }
 }
-
-// A text row keeps the lengths of its first three cells in the bits a
-// telegram's name number, status and call type use, ten bits each; a cell of
-// LANG bytes or more puts all three in front of the cells instead.
-constexpr uint32_t LANG = 0x3FF;
 
 uint32_t LogRows::kurze_laengen(const Row& r)
 {
