@@ -25,9 +25,10 @@ as min / median / max over the runs (one value when all runs agree):
   CPU %       the program's CPU time from the first report sent until the
               last has left the queue, per wall-clock time; one core = 100 %
   p50, p99    time from a report being queued to being read (simulator)
-  journal     how far the journal fell behind at most: seconds of reports
-              sent but not yet in its file, sampled every 50 ms (its writer
-              batches rows for up to 0.2 s)
+  journal     how far the journal fell behind at most while reports came:
+              seconds since the report after the last one in its file was
+              sent, sampled every 50 ms (its writer batches rows for up to
+              0.2 s)
 
 --load-during ROWS opens a log of that many rows through Datei > Öffnen five
 seconds after the first report of each case; the reports that arrive while it
@@ -210,7 +211,7 @@ class JournalLag(threading.Thread):
         self.most, self.halt, self.numbers = 0.0, threading.Event(), []
 
     def run(self):
-        f, rows, rest = None, 0, b""
+        f, rest = None, b""
         while not self.halt.wait(0.05):
             if f is None:
                 names = os.listdir(self.folder) if os.path.isdir(self.folder) else []
@@ -223,10 +224,12 @@ class JournalLag(threading.Thread):
                     cells = r.split(b'","')
                     if len(cells) == 4 and cells[3] == b'Taster REQ"':
                         self.numbers.append(int(cells[2][:-1]))
-                rows = len(self.numbers)
+            # The next report the journal waits for follows the last it has: a
+            # report the receiver dropped is not waited for.
+            following = self.numbers[-1] + 1 if self.numbers else 0
             now = time.monotonic() - self.t0
-            if rows < min(self.count, int(now * self.rate)):
-                self.most = max(self.most, now - rows / self.rate)
+            if following < min(self.count, int(now * self.rate)) and now < self.count / self.rate + 1:
+                self.most = max(self.most, now - following / self.rate)
 
     def stop(self):
         """Waits until the journal holds `count` rows or is quiet for 5 s."""
