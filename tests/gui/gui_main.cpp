@@ -39,6 +39,10 @@ int main(int argc, char** argv)
         wxApp::SetInstance(new wxApp);
         bereit = wxEntryStart(argc, argv);
         if (!bereit) {
+            // The toolkit made its stock lists before it found no display and
+            // leaves them; the next attempt makes new ones.
+            wxDeleteStockLists();
+            wxDELETE(wxTheColourDatabase);
             std::fprintf(stderr, "toolkit start failed (attempt %d, DISPLAY=%s)\n", versuch,
                          std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
             wxMilliSleep(500);
