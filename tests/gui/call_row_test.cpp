@@ -12,18 +12,7 @@
 
 namespace {
 
-class CallRowTest : public GuiTest {
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
-                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
-        hidsim::plug();
-        starten();
-        ASSERT_EQ(tn, 2u);
-    }
-};
+using CallRowTest = ZweiTeilnehmerTest;
 
 TEST_F(CallRowTest, TelegramsBecomeRows)
 {

@@ -70,6 +70,7 @@ private:
     wxString text_, titel_;
     int antwort_;
 };
+#include "directory/teilnehmer.h"
 #include "tools/hidsim/hidsim.h"
 
 // Runs the event loop until cond() holds; false after a generous bound.
@@ -119,4 +120,19 @@ protected:
 
     std::string dir_;
     ZEV_DataLoggerFrm* frame_ = nullptr;
+};
+
+// The window started with the receiver plugged in and a directory of two
+// participants: a call button and the central unit.
+class ZweiTeilnehmerTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
+                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
+        hidsim::plug();
+        starten();
+        ASSERT_EQ(tn, 2u);
+    }
 };

@@ -10,17 +10,8 @@
 
 namespace {
 
-class UebersichtFensterTest : public GuiTest {
+class UebersichtFensterTest : public ZweiTeilnehmerTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
-                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
-        hidsim::plug();
-        starten();
-        ASSERT_EQ(tn, 2u);
-    }
 
     UebersichtFenster* oeffnen()
     {
