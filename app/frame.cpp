@@ -70,14 +70,6 @@ LogTable* ZEV_DataLoggerFrm::log_table() const
     return static_cast<LogTable*>(WxLogGrid->GetTable());
 }
 
-void ZEV_DataLoggerFrm::journal_zeile(int row)
-{
-    if (!journal)
-        return;
-    // Taken back from the table, so the journal holds exactly what a save would write.
-    journal->eintragen(log_table()->rows().zellen(size_t(row)));
-}
-
 Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 {
     // The dialog's path, not folder and name: a typed path may lead out of the
@@ -165,8 +157,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     if (empfaenger_oeffnen()) {
         leser_starten();
-        WxLogGrid->SetCellValue(0, 0, "verbunden");
-        journal_zeile(0);
+        verbindungszeile(0, "verbunden");
     } else {
         WxTimerConnect->Start(RECONNECT_MS);
     }

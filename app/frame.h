@@ -90,7 +90,9 @@ private:
     // Both close requests run this.
     void schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
-    void status_zeile(const wxString& text);
+    void status_zeile(const char* text);
+    // Makes `row` the row of a link state change and journals it.
+    void verbindungszeile(int row, const char* text);
     // Appends one empty row to the log table at once and returns its index;
     // the screen shows it with the next display update.
     int zeile_anhaengen();
@@ -104,8 +106,6 @@ private:
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
     void schreibfehler() { schreibfehler_melden(this); }
-    // Copies a connection row, once appended and filled, into this run's journal.
-    void journal_zeile(int row);
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;

@@ -126,12 +126,10 @@ int main(int argc, char** argv)
     const size_t before = table->rows().size();
     for (size_t i = 0; i < rows; ++i) {
         const unsigned adresse = unsigned(i * 7919 % 450);
-        ruf_modus = modi[i % (sizeof modi)];
-        ruf_adr0 = uint8_t(adresse);
-        ruf_adr1 = uint8_t(adresse >> 8);
-        ruf_adr2 = ruf_adr3 = 0;
-        ruf_status = stati[i % (sizeof stati)];
-        const Telegramm t = letztes_telegramm(start_zeit + time_t(i));
+        char report[32];
+        std::snprintf(report, sizeof report, "RX;050;%03u;%03u;%03u;000;000;%03u", unsigned(modi[i % (sizeof modi)]),
+                      adresse % 256, adresse / 256, unsigned(stati[i % (sizeof stati)]));
+        const Telegramm t = *telegramm_dekodieren(report, sizeof report, start_zeit + time_t(i));
         table->rows().append(1);
         table->rows().set_telegramm(before + i, t);
     }

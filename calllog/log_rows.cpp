@@ -91,14 +91,7 @@ std::string_view LogRows::cell_view(size_t row, int col, std::string& platz) con
     const Row& r = zeile(row);
     if (r.flags & TEXT)
         return text_zelle(r, col);
-    const Telegramm t = telegramm(r);
-    switch (col) {
-    case 0: platz = zeitstempel_text(t.zeit); break;
-    case 1: platz = name_text(t.name); break;
-    case 2: platz = adresse_text(t.adresse, t.status); break;
-    default: platz = rufart_text(t.modus, t.status); break;
-    }
-    return platz;
+    return zelle_text(telegramm(r), col, platz);
 }
 
 std::string LogRows::cell(size_t row, int col) const

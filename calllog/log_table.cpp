@@ -25,13 +25,6 @@ LogTable::~LogTable()
     red_->DecRef();
 }
 
-void LogTable::set_red(size_t row)
-{
-    rows_.set_red(row);
-    if (GetView())
-        GetView()->RefreshBlock(int(row), 0, int(row), LogRows::COLS - 1);
-}
-
 int LogTable::GetNumberRows()
 {
     return int(rows_.size());

@@ -12,8 +12,6 @@ public:
 
     LogRows& rows() { return rows_; }
     const LogRows& rows() const { return rows_; }
-    // Marks a row red and shows it.
-    void set_red(size_t row);
     // Tells the grid about rows that were added to rows() directly.
     void rows_appended(size_t n);
 

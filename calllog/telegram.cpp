@@ -23,25 +23,32 @@ uint8_t feld(const char* p)
 
 } // namespace
 
-bool telegramm_dekodieren(const char* buf, size_t len)
+std::optional<Telegramm> telegramm_dekodieren(const char* buf, size_t len, time_t ankunft)
 {
     const void* ende = std::memchr(buf, 0, len);
     const size_t laenge = ende ? static_cast<size_t>(static_cast<const char*>(ende) - buf) : len;
     if (laenge < TELEGRAMM_LAENGE || std::memcmp(buf, "RX;", 3) != 0)
-        return false;
-    ruf_rssi = feld(buf + 3);
-    ruf_modus = feld(buf + 7);
-    ruf_adr0 = feld(buf + 11);
-    ruf_adr1 = feld(buf + 15);
-    ruf_adr2 = feld(buf + 19);
-    ruf_adr3 = feld(buf + 23);
-    ruf_status = feld(buf + 27);
-    return true;
+        return std::nullopt;
+    Telegramm t;
+    t.zeit = ankunft;
+    t.rssi = feld(buf + 3);
+    t.modus = feld(buf + 7);
+    const uint8_t adr0 = feld(buf + 11), adr1 = feld(buf + 15), adr2 = feld(buf + 19), adr3 = feld(buf + 23);
+    t.adresse = adresse_wert(adr0, adr1, adr2, adr3);
+    t.status = feld(buf + 27);
+    t.name = name_nummer(teilnehmer_suchen(adr0, adr1, adr2, adr3, t.status));
+    return t;
 }
 
-bool zeile_unterdrueckt(uint8_t status)
+void letztes_telegramm_merken(const Telegramm& t)
 {
-    return status == 16;
+    ruf_rssi = t.rssi;
+    ruf_modus = t.modus;
+    ruf_adr0 = t.adr(0);
+    ruf_adr1 = t.adr(1);
+    ruf_adr2 = t.adr(2);
+    ruf_adr3 = t.adr(3);
+    ruf_status = t.status;
 }
 
 std::string zeitstempel_text(const std::tm& local)
@@ -95,11 +102,6 @@ std::string adresse_text(uint32_t adresse, uint8_t status)
     return text += std::to_string(unsigned(status));
 }
 
-std::string adresse_text(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status)
-{
-    return adresse_text(adresse_wert(adr0, adr1, adr2, adr3), status);
-}
-
 std::string rufart_text(uint8_t modus, uint8_t status)
 {
     std::string text = status == 0 ? "POR " : "";
@@ -109,8 +111,8 @@ std::string rufart_text(uint8_t modus, uint8_t status)
     case 6: text += "Repeater REQ"; break;
     case 65: text += "Zentrale T ACK"; break;
     case 97: text += "Repeater T ACK"; break;
-    case 160: text += "Taster Lebendmeldung"; break;
-    case 161:
+    case TASTER_LEBENDMELDUNG: text += "Taster Lebendmeldung"; break;
+    case ACK_LEBENDMELDUNG:
         text += "ACK Lebendmeldung";
         // The period needs the exact status value; flag bits beside it drop it.
         switch (status) {
@@ -127,47 +129,33 @@ std::string rufart_text(uint8_t modus, uint8_t status)
     case 250: text += "Pager Zeit REQ"; break;
     default: text += "unbekannt"; break;
     }
-    if (status & 0x80)
+    if (status & STATUS_LOW_BATT)
         text += " low batt";
-    if (status & 0x40)
+    if (status & STATUS_K)
         text += " K";
-    if (status & 0x10)
+    if (status & STATUS_PILOTTON)
         text += " Pilotton Ausfall";
     return text;
 }
 
-bool rot_markiert(uint8_t status)
+std::string_view zelle_text(const Telegramm& t, int spalte, std::string& platz)
 {
-    // Low battery or pilot-tone failure.
-    return (status & 0x90) != 0;
-}
-
-Telegramm letztes_telegramm(time_t zeit)
-{
-    Telegramm t;
-    t.zeit = zeit;
-    t.adresse = adresse_wert(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3);
-    t.rssi = ruf_rssi;
-    t.modus = ruf_modus;
-    t.status = ruf_status;
-    t.name = name_nummer(teilnehmer_suchen(ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status));
-    return t;
+    switch (spalte) {
+    case 0: return platz = zeitstempel_text(t.zeit);
+    case 1: return name_text(t.name);
+    case 2: return platz = adresse_text(t.adresse, t.status);
+    default: return platz = rufart_text(t.modus, t.status);
+    }
 }
 
 std::array<std::string, 4> zellen_texte(const Telegramm& t)
 {
-    return {zeitstempel_text(t.zeit), name_text(t.name), adresse_text(t.adresse, t.status),
-            rufart_text(t.modus, t.status)};
-}
-
-Rufzeile ruf_zeile(const std::tm& local)
-{
-    const Telegramm t = letztes_telegramm(0);
-    Rufzeile zeile;
-    zeile.zeit = zeitstempel_text(local);
-    zeile.name = name_text(t.name);
-    zeile.adresse = adresse_text(t.adresse, t.status);
-    zeile.rufart = rufart_text(t.modus, t.status);
-    zeile.rot = t.rot();
-    return zeile;
+    std::array<std::string, 4> zellen;
+    for (int spalte = 0; spalte < 4; ++spalte) {
+        std::string& zelle = zellen[size_t(spalte)];
+        const std::string_view text = zelle_text(t, spalte, zelle);
+        if (text.data() != zelle.data())
+            zelle = text;
+    }
+    return zellen;
 }

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint8_t LOW_BATT = 0x80, PILOTTON = 0x10;
-// Call type codes of the supervision telegrams.
-constexpr uint8_t TASTER_LEBENDMELDUNG = 160, ACK_LEBENDMELDUNG = 161;
 const char* const PUNKT = " \xC2\xB7 ";  // " · "
 
 template <class T>
@@ -75,17 +72,18 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
     }
 }
 
-void Uebersicht::empfangen(const Empfang& e)
+void Uebersicht::empfangen(const Telegramm& t)
 {
+    const std::string& name = name_text(t.name);
     size_t i;
-    if (const auto it = index_.find(schluessel(e.name, e.adresse)); it != index_.end()) {
+    if (const auto it = index_.find(schluessel(name, t.adresse)); it != index_.end()) {
         i = it->second;
     } else if (unbekannte_ < UNBEKANNTE_MAX) {
         Zeile z;
-        z.name = e.name;
-        z.adresse = e.adresse;
+        z.name = name;
+        z.adresse = t.adresse;
         i = neue_zeile(std::move(z));
-        index_.emplace(schluessel(e.name, e.adresse), i);
+        index_.emplace(schluessel(name, t.adresse), i);
         ++unbekannte_;
     } else {
         if (sammel_ == SIZE_MAX) {
@@ -99,18 +97,18 @@ void Uebersicht::empfangen(const Empfang& e)
 
     Zeile& z = rows_[i];
     ++empfangen_;
-    z.signal = e.rssi;
-    z.signal_min = z.telegramme ? std::min(z.signal_min, e.rssi) : e.rssi;
-    z.signal_max = z.telegramme ? std::max(z.signal_max, e.rssi) : e.rssi;
+    z.signal = t.rssi;
+    z.signal_min = z.telegramme ? std::min(z.signal_min, t.rssi) : t.rssi;
+    z.signal_max = z.telegramme ? std::max(z.signal_max, t.rssi) : t.rssi;
     ++z.telegramme;
-    z.zuletzt = e.zeit;
+    z.zuletzt = t.zeit;
     z.zuletzt_nr = empfangen_;
-    if (e.modus == TASTER_LEBENDMELDUNG || e.modus == ACK_LEBENDMELDUNG) {
-        z.lebend = e.zeit;
+    if (t.lebendmeldung()) {
+        z.lebend = t.zeit;
         z.lebend_nr = empfangen_;
     }
-    z.low_batt |= (e.status & LOW_BATT) != 0;
-    z.pilotton |= (e.status & PILOTTON) != 0;
+    z.low_batt |= t.low_batt();
+    z.pilotton |= t.pilotton_ausfall();
     geaendert();
 }
 
@@ -207,8 +205,9 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
     case NAME: return z.name;
     case ADRESSE: return z.sammel ? std::string() : std::to_string(z.adresse);
     case TELEGRAMME: return std::to_string(z.telegramme);
-    case ZULETZT: return z.zuletzt;
-    case LEBENDMELDUNG: return z.lebend;
+    // As the log row shows the time.
+    case ZULETZT: return z.zuletzt_nr ? zeitstempel_text(z.zuletzt) : std::string();
+    case LEBENDMELDUNG: return z.lebend_nr ? zeitstempel_text(z.lebend) : std::string();
     case SIGNAL: return signal(z.signal);
     case SIGNAL_MIN: return signal(z.signal_min);
     case SIGNAL_MAX: return signal(z.signal_max);

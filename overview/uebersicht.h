@@ -7,15 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-// One live telegram as its log row shows it.
-struct Empfang {
-    std::string zeit;  // the row's time stamp text
-    std::string name;  // UTF-8, the directory's name or "unbekannt"
-    uint32_t adresse = 0;
-    uint8_t status = 0;
-    uint8_t modus = 0;  // call type code
-    uint8_t rssi = 0;
-};
+#include "calllog/telegram.h"
 
 // A directory record as the overview keys it: UTF-8 name and address.
 struct Verzeichniseintrag {
@@ -36,7 +28,8 @@ public:
 
     // Adds a row not yet heard for each record whose name and address have none.
     void verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);
-    void empfangen(const Empfang& e);
+    // A live telegram, named as its log row names it.
+    void empfangen(const Telegramm& t);
     // Every row back to "nicht gehört"; unknown senders go.
     void zuruecksetzen();
 
@@ -67,7 +60,7 @@ private:
         bool sammel = false;  // "weitere unbekannte Sender"
         uint64_t nr = 0;      // when it got its row: the order before any sort
         uint64_t telegramme = 0;
-        std::string zuletzt, lebend;
+        time_t zuletzt = 0, lebend = 0;
         uint64_t zuletzt_nr = 0, lebend_nr = 0;  // arrival order of those telegrams, 0 none
         uint8_t signal = 0, signal_min = 0, signal_max = 0;
         bool low_batt = false, pilotton = false;

@@ -1,4 +1,6 @@
 #include "app/frame.h"
+#include "calllog/journal.h"
+#include "calllog/log_table.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
 
@@ -67,9 +69,17 @@ void ZEV_DataLoggerFrm::empfaenger_schliessen()
     }
 }
 
-void ZEV_DataLoggerFrm::status_zeile(const wxString& text)
+void ZEV_DataLoggerFrm::status_zeile(const char* text)
 {
-    const int r = zeile_anhaengen();
-    WxLogGrid->SetCellValue(r, 0, text);
-    journal_zeile(r);
+    verbindungszeile(zeile_anhaengen(), text);
+}
+
+void ZEV_DataLoggerFrm::verbindungszeile(int row, const char* text)
+{
+    // One record for the table and the journal, so both hold the same row.
+    LogRecord zeile{text, "", "", ""};
+    log_table()->rows().set_zellen(size_t(row), zeile);
+    WxLogGrid->RefreshBlock(row, 0, row, 0);
+    if (journal)
+        journal->eintragen(std::move(zeile));
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 #include "directory/teilnehmer.h"
@@ -12,38 +14,23 @@ namespace {
 
 using Felder = std::array<uint8_t, 7>;
 
-Felder felder()
+Felder felder(const Telegramm& t)
 {
-    return {ruf_rssi, ruf_modus, ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status};
+    return {t.rssi, t.modus, t.adr(0), t.adr(1), t.adr(2), t.adr(3), t.status};
 }
-
-void felder_setzen(const Felder& f)
-{
-    ruf_rssi = f[0];
-    ruf_modus = f[1];
-    ruf_adr0 = f[2];
-    ruf_adr1 = f[3];
-    ruf_adr2 = f[4];
-    ruf_adr3 = f[5];
-    ruf_status = f[6];
-}
-
-// Values no test telegram produces, to see that a rejected report left them alone.
-const Felder kVorher = {11, 22, 33, 44, 55, 66, 77};
 
 // A report as the program holds it: a zeroed 96-byte buffer with the text
 // and its zero byte at the start.
 struct Report {
     char buf[96] = {};
     explicit Report(const std::string& text) { std::memcpy(buf, text.data(), text.size()); }
-    bool dekodieren() { return telegramm_dekodieren(buf, sizeof buf); }
+    std::optional<Telegramm> dekodieren(time_t ankunft = 0) { return telegramm_dekodieren(buf, sizeof buf, ankunft); }
 };
 
-class Telegramm : public ::testing::Test {
+class TelegrammTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        felder_setzen({0, 0, 0, 0, 0, 0, 0});
         std::memset(teilnehmer, 0, sizeof teilnehmer);
         tn = 0;
     }
@@ -59,15 +46,18 @@ protected:
     }
 };
 
-TEST_F(Telegramm, FieldsComeFromTheirPositions)
+TEST_F(TelegrammTest, FieldsComeFromTheirPositions)
 {
     // Separators are not looked at, nor anything after position 29.
     Report r("RX;001x002;003:004 005;006;007;rest of the text");
-    ASSERT_TRUE(r.dekodieren());
-    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
+    const auto t = r.dekodieren(1709647629);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(felder(*t), (Felder{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(t->adresse, 0x06050403u);
+    EXPECT_EQ(t->zeit, 1709647629);
 }
 
-TEST_F(Telegramm, GroupsWrapModulo256AndCountAnyCharacterByItsCode)
+TEST_F(TelegrammTest, GroupsWrapModulo256AndCountAnyCharacterByItsCode)
 {
     const struct {
         const char* gruppe;
@@ -85,13 +75,14 @@ TEST_F(Telegramm, GroupsWrapModulo256AndCountAnyCharacterByItsCode)
         for (int i = 0; i < 7; ++i)
             text += std::string(f.gruppe) + ";";
         Report r(text);
-        ASSERT_TRUE(r.dekodieren());
+        const auto t = r.dekodieren();
+        ASSERT_TRUE(t);
         const Felder erwartet = {f.wert, f.wert, f.wert, f.wert, f.wert, f.wert, f.wert};
-        EXPECT_EQ(felder(), erwartet);
+        EXPECT_EQ(felder(*t), erwartet);
     }
 }
 
-TEST_F(Telegramm, ReportsThatAreNoTelegramLeaveTheFieldsAlone)
+TEST(Telegramm, ReportsThatAreNoTelegramGiveNoValue)
 {
     const std::string felder_text = "001;002;003;004;005;006;007";
     const std::string faelle[] = {
@@ -104,14 +95,12 @@ TEST_F(Telegramm, ReportsThatAreNoTelegramLeaveTheFieldsAlone)
     };
     for (const auto& text : faelle) {
         SCOPED_TRACE(text);
-        felder_setzen(kVorher);
         Report r(text);
         EXPECT_FALSE(r.dekodieren());
-        EXPECT_EQ(felder(), kVorher);
     }
 }
 
-TEST_F(Telegramm, ShortTextIsNotCompletedFromAnEarlierLongerReport)
+TEST(Telegramm, ShortTextIsNotCompletedFromAnEarlierLongerReport)
 {
     Report r("RX;001;002;003;004;005;006;007");
     ASSERT_TRUE(r.dekodieren());
@@ -119,32 +108,44 @@ TEST_F(Telegramm, ShortTextIsNotCompletedFromAnEarlierLongerReport)
     const char kurz[] = "RX;009;009;009;009;009;009;";
     std::memcpy(r.buf, kurz, sizeof kurz);
     EXPECT_FALSE(r.dekodieren());
-    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST_F(Telegramm, TextEndsAtLenWhenNoZeroByteComesFirst)
+TEST(Telegramm, TextEndsAtLenWhenNoZeroByteComesFirst)
 {
     const std::string text = "RX;001;002;003;004;005;006;007";
     // The whole telegram is in memory, but only 29 bytes of it belong to the report.
-    EXPECT_FALSE(telegramm_dekodieren(text.c_str(), 29));
-    EXPECT_EQ(felder(), (Felder{0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(telegramm_dekodieren(text.c_str(), 30));
-    EXPECT_EQ(felder(), (Felder{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(telegramm_dekodieren(text.c_str(), 29, 0));
+    const auto t = telegramm_dekodieren(text.c_str(), 30, 0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(felder(*t), (Felder{1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST_F(Telegramm, FullReportWithoutZeroByteIsReadOnlyUpToLen)
+TEST(Telegramm, FullReportWithoutZeroByteIsReadOnlyUpToLen)
 {
     // Exactly 65 bytes on the heap, so a sanitizer build catches any read past them.
     std::vector<char> report(65, '9');
     std::memcpy(report.data(), "RX;", 3);
-    ASSERT_TRUE(telegramm_dekodieren(report.data(), report.size()));
-    EXPECT_EQ(felder(), (Felder{231, 231, 231, 231, 231, 231, 231}));
+    const auto t = telegramm_dekodieren(report.data(), report.size(), 0);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(felder(*t), (Felder{231, 231, 231, 231, 231, 231, 231}));
+}
+
+TEST(Telegramm, TheLastTelegramIsRecordedFromItsValue)
+{
+    const auto t = Report("RX;001;002;003;004;005;006;007").dekodieren();
+    ASSERT_TRUE(t);
+    letztes_telegramm_merken(*t);
+    EXPECT_EQ((Felder{ruf_rssi, ruf_modus, ruf_adr0, ruf_adr1, ruf_adr2, ruf_adr3, ruf_status}),
+              (Felder{1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(Zeile, OnlyStatus16IsSuppressed)
 {
-    for (int status = 0; status < 256; ++status)
-        EXPECT_EQ(zeile_unterdrueckt(static_cast<uint8_t>(status)), status == 16) << status;
+    Telegramm t;
+    for (int status = 0; status < 256; ++status) {
+        t.status = static_cast<uint8_t>(status);
+        EXPECT_EQ(t.unterdrueckt(), status == 16) << status;
+    }
 }
 
 TEST(Zeile, CallTypeOfEveryCode)
@@ -208,7 +209,10 @@ TEST(Zeile, CallTypeWithStatusTexts)
     for (const auto& f : faelle) {
         SCOPED_TRACE(std::to_string(f.code) + "/" + std::to_string(f.status));
         EXPECT_EQ(rufart_text(f.code, f.status), f.text);
-        EXPECT_EQ(rot_markiert(f.status), f.rot);
+        Telegramm t;
+        t.modus = f.code;
+        t.status = f.status;
+        EXPECT_EQ(t.rot(), f.rot);
     }
 }
 
@@ -226,7 +230,7 @@ TEST(Zeile, AddressAndStatus)
         {255, 255, 255, 255, 255, "4294967295255"},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(adresse_text(f.a0, f.a1, f.a2, f.a3, f.status), f.text);
+        EXPECT_EQ(adresse_text(adresse_wert(f.a0, f.a1, f.a2, f.a3), f.status), f.text);
 }
 
 std::tm zeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde)
@@ -272,28 +276,45 @@ TEST(Zeile, TimeStampOfACalendarTimeIsItsLocalTime)
         EXPECT_EQ(zeitstempel_text(t), zeitstempel_text(*std::localtime(&t))) << t;
 }
 
-TEST_F(Telegramm, RowOfTheLastTelegram)
+// The calendar time of a local time.
+time_t um(int jahr, int monat, int tag, int stunde, int minute, int sekunde)
+{
+    std::tm t = zeit(jahr, monat, tag, stunde, minute, sekunde);
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+// The cells the program renders for a report read at `ankunft`.
+std::array<std::string, 4> zellen(const char* text, time_t ankunft)
+{
+    const auto t = Report(text).dekodieren(ankunft);
+    EXPECT_TRUE(t) << text;
+    return t ? zellen_texte(*t) : std::array<std::string, 4>{};
+}
+
+TEST_F(TelegrammTest, RowOfATelegram)
 {
     Report r("RX;050;161;064;226;001;000;002");
-    ASSERT_TRUE(r.dekodieren());
-    const Rufzeile z = ruf_zeile(zeit(2024, 3, 5, 14, 7, 9));
-    EXPECT_EQ(z.zeit, "2024/03/05 14:07:09");
-    EXPECT_EQ(z.name, "unbekannt");
-    EXPECT_EQ(z.adresse, "  1234562");
-    EXPECT_EQ(z.rufart, "ACK Lebendmeldung 10 Min");
-    EXPECT_FALSE(z.rot);
+    const auto t = r.dekodieren(um(2024, 3, 5, 14, 7, 9));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(zellen_texte(*t), (std::array<std::string, 4>{"2024/03/05 14:07:09", "unbekannt", "  1234562",
+                                                              "ACK Lebendmeldung 10 Min"}));
+    EXPECT_FALSE(t->rot());
+    // Each cell alone is the same text.
+    for (int spalte = 0; spalte < 4; ++spalte) {
+        std::string platz;
+        EXPECT_EQ(zelle_text(*t, spalte, platz), zellen_texte(*t)[size_t(spalte)]) << spalte;
+    }
 }
 
-TEST_F(Telegramm, RowBeforeAnyTelegram)
+TEST_F(TelegrammTest, RowOfAnAllZeroTelegram)
 {
-    const Rufzeile z = ruf_zeile(zeit(2024, 3, 5, 14, 7, 9));
-    EXPECT_EQ(z.name, "unbekannt");
-    EXPECT_EQ(z.adresse, "       00");
-    EXPECT_EQ(z.rufart, "POR unbekannt");
-    EXPECT_FALSE(z.rot);
+    EXPECT_EQ(zellen("RX;000;000;000;000;000;000;000", um(2024, 3, 5, 14, 7, 9)),
+              (std::array<std::string, 4>{"2024/03/05 14:07:09", "unbekannt", "       00", "POR unbekannt"}));
+    EXPECT_FALSE(Telegramm().rot());
 }
 
-TEST_F(Telegramm, RowIsRedForLowBatteryOrPilotTone)
+TEST_F(TelegrammTest, RowIsRedForLowBatteryOrPilotTone)
 {
     const struct {
         const char* text;
@@ -304,13 +325,13 @@ TEST_F(Telegramm, RowIsRedForLowBatteryOrPilotTone)
         {"RX;050;001;001;000;000;000;065", false},
     };
     for (const auto& f : faelle) {
-        Report r(f.text);
-        ASSERT_TRUE(r.dekodieren());
-        EXPECT_EQ(ruf_zeile(zeit(2024, 1, 1, 0, 0, 0)).rot, f.rot) << f.text;
+        const auto t = Report(f.text).dekodieren();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->rot(), f.rot) << f.text;
     }
 }
 
-TEST_F(Telegramm, NameOfTheSenderAsUtf8)
+TEST_F(TelegrammTest, NameOfTheSenderAsUtf8)
 {
     // Address 123456 in the telegram's byte order, adr0 first.
     eintragen("Flur", 1, 226, 64, 0, 0x7F);
@@ -327,11 +348,8 @@ TEST_F(Telegramm, NameOfTheSenderAsUtf8)
         {"RX;050;001;064;226;002;000;002", "unbekannt"},
         {"RX;050;001;001;226;064;000;003", "Flur"},
     };
-    for (const auto& f : faelle) {
-        Report r(f.text);
-        ASSERT_TRUE(r.dekodieren());
-        EXPECT_EQ(ruf_zeile(zeit(2024, 1, 1, 0, 0, 0)).name, f.name) << f.text;
-    }
+    for (const auto& f : faelle)
+        EXPECT_EQ(zellen(f.text, 0)[1], f.name) << f.text;
 }
 
 } // namespace

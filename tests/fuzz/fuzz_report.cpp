@@ -1,9 +1,13 @@
-// Report handling under any bytes: decoding and the texts of the row.
+// Report handling under any bytes: decoding, and the texts and colour of
+// the row as the table, the save and the journal render it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "calllog/log_rows.h"
 #include "calllog/telegram.h"
 #include "directory/teilnehmer.h"
 
@@ -42,15 +46,27 @@ void pruefe(bool bedingung)
         std::abort();
 }
 
-void zeile_pruefen()
+void zeile_pruefen(const char* buf, size_t len)
 {
-    std::tm local{};
-    local.tm_year = 124;
-    local.tm_mday = 1;
-    const Rufzeile z = ruf_zeile(local);
-    for (const std::string* zelle : {&z.zeit, &z.name, &z.adresse, &z.rufart})
-        pruefe(!zelle->empty() && gueltiges_utf8(*zelle));
-    pruefe(z.rot == rot_markiert(ruf_status));
+    const std::optional<Telegramm> t = telegramm_dekodieren(buf, len, 1704067200);
+    if (!t)
+        return;
+    // A fresh row each time; a fresh store (2 MiB) only now and then.
+    static LogRows rows;
+    if (rows.size() == 100000)
+        rows = LogRows();
+    rows.append(1);
+    const size_t r = rows.size() - 1;
+    rows.set_telegramm(r, *t);
+    pruefe(rows.red(r) == t->rot());
+    const LogRows::Zellen zellen = rows.zellen(r);
+    pruefe(zellen == zellen_texte(*t));
+    for (int spalte = 0; spalte < LogRows::COLS; ++spalte) {
+        const std::string& zelle = zellen[size_t(spalte)];
+        std::string platz;
+        pruefe(rows.cell_view(r, spalte, platz) == zelle);
+        pruefe(!zelle.empty() && gueltiges_utf8(zelle));
+    }
 }
 
 // Names made of every byte from 0x80 up, so the lookup hands the row
@@ -78,19 +94,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // Each input starts from the program's start state, so any finding replays alone.
-    ruf_rssi = ruf_modus = ruf_adr0 = ruf_adr1 = ruf_adr2 = ruf_adr3 = ruf_status = 0;
-
     // The receiver delivers at most 65 bytes into the program's zeroed 96-byte buffer.
     // Heap storage of exactly that size lets the sanitizer see any read beyond it.
     const size_t report = size < 65 ? size : 65;
     std::unique_ptr<char[]> puffer(new char[96]());
     std::memcpy(puffer.get(), data, report);
-    telegramm_dekodieren(puffer.get(), 96);
-    zeile_pruefen();
+    zeile_pruefen(puffer.get(), 96);
 
     // The raw input has no zero byte at its end: the decoder must stop at len.
-    telegramm_dekodieren(reinterpret_cast<const char*>(data), size);
-    zeile_pruefen();
+    zeile_pruefen(reinterpret_cast<const char*>(data), size);
     return 0;
 }

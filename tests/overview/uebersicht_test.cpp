@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,26 @@ using S = Uebersicht;
 const std::vector<Verzeichniseintrag> kVerzeichnis = {
     {"Zimmer 1", 100}, {"Bad", 200}, {"Flur", 300}, {"Bad", 200}};
 
-Empfang telegramm(const std::string& zeit, const std::string& name, uint32_t adresse, uint8_t status,
-                  uint8_t modus, uint8_t rssi)
+// A live telegram at a local time "2026/12/15 10:00:01" (any other text: a
+// time no check looks at) from a sender the log names `name`.
+Telegramm telegramm(const std::string& zeit, const std::string& name, uint32_t adresse, uint8_t status,
+                    uint8_t modus, uint8_t rssi)
 {
-    return Empfang{zeit, name, adresse, status, modus, rssi};
+    Telegramm t;
+    std::tm local{};
+    if (std::sscanf(zeit.c_str(), "%d/%d/%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                    &local.tm_hour, &local.tm_min, &local.tm_sec) == 6) {
+        local.tm_year -= 1900;
+        local.tm_mon -= 1;
+        local.tm_isdst = -1;
+        t.zeit = std::mktime(&local);
+    }
+    t.name = name == "unbekannt" ? NAME_UNBEKANNT : name_nummer(name.c_str());
+    t.adresse = adresse;
+    t.status = status;
+    t.modus = modus;
+    t.rssi = rssi;
+    return t;
 }
 
 // All cells of the shown rows, one string per row, fields joined by '|'.
@@ -58,7 +76,7 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
                              "Bad|200|0||||||nicht geh\xC3\xB6rt",
                              "Flur|300|0||||||nicht geh\xC3\xB6rt",
                          }));
-    const Empfang folge[] = {
+    const Telegramm folge[] = {
         telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 1, 1, 50),
         telegramm("2026/12/15 10:00:02", "Zimmer 1", 100, 0x81, 160, 20),   // low batt, alive
         telegramm("2026/12/15 10:00:03", "Zimmer 1", 100, 1, 4, 90),        // the flag sticks
@@ -68,7 +86,7 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
         telegramm("2026/12/15 10:00:07", "unbekannt", 7, 0x40, 6, 255),
         telegramm("2026/12/15 10:00:08", "unbekannt", 300, 2, 250, 0),
     };
-    for (const Empfang& e : folge)
+    for (const Telegramm& e : folge)
         u.empfangen(e);
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
                              "Zimmer 1|100|3|2026/12/15 10:00:03|2026/12/15 10:00:02|90|20|90|low batt",
