@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include <wx/app.h>
 #include <wx/log.h>
 
 #include "app/dialog_pfad.h"
@@ -63,6 +64,15 @@ ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()
         delete dialog;
     delete WxTimerConnect;
     delete WxTimerAnzeige;
+}
+
+ZEV_DataLoggerFrm* hauptfenster_zeigen()
+{
+    auto* frame = new ZEV_DataLoggerFrm(nullptr, ID_ZEV_DATALOGGERFRM, ZEV_TITEL, wxDefaultPosition, wxDefaultSize,
+                                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
+    wxTheApp->SetTopWindow(frame);
+    frame->Show(true);
+    return frame;
 }
 
 LogTable* ZEV_DataLoggerFrm::log_table() const
@@ -129,10 +139,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     // All sizes are meant at 96 dpi and grow with the display's scaling.
     WxLogGrid = new wxGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
-    WxLogGrid->SetDefaultColSize(FromDIP(150));
-    WxLogGrid->SetDefaultRowSize(FromDIP(20));
-    WxLogGrid->SetRowLabelSize(FromDIP(ZEILENKOPF_BREITE));
-    WxLogGrid->SetColLabelSize(FromDIP(20));
+    rastergroessen_setzen();
     LogTable* table = new LogTable();
     table->AppendRows(1);
     WxLogGrid->SetTable(table, true, wxGrid::wxGridSelectCells);
@@ -140,7 +147,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->RegisterDataType(wxGRID_VALUE_STRING, new LogCellRenderer(table->rows()),
                                 new wxGridCellTextEditor);
 
-    SetTitle("ZEV - DataLogger " ZEV_VERSION);
+    SetTitle(ZEV_TITEL);
     SetIcon(wxNullIcon);
     SetSize(FromDIP(wxSize(800, 591)));
     Center();
@@ -196,6 +203,15 @@ void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
     }
 }
 
+void ZEV_DataLoggerFrm::rastergroessen_setzen()
+{
+    WxLogGrid->SetDefaultColSize(FromDIP(150));
+    WxLogGrid->SetDefaultRowSize(FromDIP(20));
+    WxLogGrid->SetColLabelSize(FromDIP(20));
+    kopf_stellen_ = 0;
+    zeilenkoepfe_anpassen();
+}
+
 void ZEV_DataLoggerFrm::zeilenkoepfe_anpassen()
 {
     // Rows are numbered from 1: the last number has the most digits.
@@ -219,10 +235,6 @@ void ZEV_DataLoggerFrm::OnDpiChanged(wxDPIChangedEvent& event)
 {
     // The grid has scaled its columns and rows already, but set its defaults
     // and label sizes back to the toolkit's own: ours again, at the new DPI.
-    WxLogGrid->SetDefaultColSize(FromDIP(150));
-    WxLogGrid->SetDefaultRowSize(FromDIP(20));
-    WxLogGrid->SetColLabelSize(FromDIP(20));
-    kopf_stellen_ = 0;
-    zeilenkoepfe_anpassen();
+    rastergroessen_setzen();
     event.Skip();
 }

@@ -20,6 +20,11 @@ class Journal;
 class Uebersicht;
 class UebersichtFenster;
 
+// Makes the main window as the program shows it, the application's top
+// window, and shows it: the program, the tests and the benchmarks all start here.
+class ZEV_DataLoggerFrm;
+ZEV_DataLoggerFrm* hauptfenster_zeigen();
+
 class ZEV_DataLoggerFrm : public wxFrame {
 public:
     ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -98,6 +103,8 @@ private:
     int zeile_anhaengen();
     // Appends the call row of the telegram in strBuff, read at `ankunft`.
     void ruf_protokollieren(time_t ankunft);
+    // The grid's default and label sizes, at the window's DPI.
+    void rastergroessen_setzen();
     // Widens the row label column just enough when the last row's number no
     // longer fits its 30 pixels; costs nothing while the digits stay the same.
     void zeilenkoepfe_anpassen();

@@ -12,6 +12,7 @@
 
 #include "app/dialog_pfad.h"
 #include "app/frame.h"
+#include "common/ortszeit.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
 
@@ -157,7 +158,7 @@ void UebersichtFenster::OnClose(wxCloseEvent& event)
 void UebersichtFenster::speichern()
 {
     const std::time_t jetzt = std::time(nullptr);
-    WxSaveDialog->SetFilename(uebersicht_dateiname(*std::localtime(&jetzt)));
+    WxSaveDialog->SetFilename(uebersicht_dateiname(ortszeit(jetzt)));
     if (WxSaveDialog->ShowModal() != wxID_OK)
         return;
     const Pfad pfad = dialog_pfad(WxSaveDialog);

@@ -43,10 +43,7 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv))
         return 1;
     hidsim::plug();
-    auto* frame = new ZEV_DataLoggerFrm(nullptr, 1, "ZEV - DataLogger", wxDefaultPosition, wxDefaultSize,
-                                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
-    wxTheApp->SetTopWindow(frame);
-    frame->Show();
+    auto* frame = hauptfenster_zeigen();
     wxYield();
     if (!frame->readerThread) {
         std::fprintf(stderr, "no receiver\n");

@@ -110,9 +110,7 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
         return 1;
-    auto* frame = new ZEV_DataLoggerFrm(nullptr, 1, "ZEV - DataLogger", wxDefaultPosition, wxDefaultSize,
-                                        wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
-    frame->Show();
+    auto* frame = hauptfenster_zeigen();
     wxYield();
     LogTable* table = frame->log_table();
     wxGrid* grid = frame->WxLogGrid;

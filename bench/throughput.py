@@ -53,7 +53,13 @@ import tempfile
 import threading
 import time
 
-TITLE = "ZEV - DataLogger 1.3.1"
+
+
+def titel(build):
+    """The main window's title, from the header the build generates."""
+    with open(os.path.join(build, "generated", "app", "version.h")) as f:
+        return re.search(r'^#define ZEV_TITEL "(.*)"$', f.read(), re.M).group(1)
+
 HZ = os.sysconf("SC_CLK_TCK")
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -94,13 +100,14 @@ def find_window(pattern):
 class Program:
     def __init__(self, build, work):
         self.build, self.work = build, work
+        self.titel = titel(build)
         self.sock = os.path.join(work, "sim.sock")
         env = dict(os.environ, HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged",
                    LD_PRELOAD=os.path.join(build, "libhidsim.so"), XDG_DATA_HOME=os.path.join(work, "daten"))
         self.proc = subprocess.Popen([os.path.join(build, "zev-datalogger")], cwd=work, env=env,
                                      stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "stderr"), "w"))
         wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 30, "the simulator socket")
-        wait_for(lambda: find_window("^%s$" % re.escape(TITLE)), 30, "the main window")
+        wait_for(lambda: find_window("^%s$" % re.escape(self.titel)), 30, "the main window")
 
     def stats_or_none(self):
         try:
@@ -134,7 +141,7 @@ class Program:
         wait_quiet(self.proc.pid)
 
     def close(self):
-        subprocess.run([sys.executable, os.path.join(ROOT, "tools/scripts/close_window.py"), TITLE], check=True)
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools/scripts/close_window.py"), self.titel], check=True)
         try:
             return self.proc.wait(60)
         except subprocess.TimeoutExpired:

@@ -12,6 +12,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/ortszeit.h"
 #include "common/textfile.h"
 
 namespace {
@@ -385,7 +386,7 @@ std::unique_ptr<Journal> journal_starten()
         return nullptr;
     }
     const time_t jetzt = time(nullptr);
-    const std::tm start = *localtime(&jetzt);
+    const std::tm start = ortszeit(jetzt);
     try {
         return std::make_unique<Journal>(daten / "journal", journal_name(start));
     } catch (const std::system_error& e) {

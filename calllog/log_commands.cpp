@@ -6,6 +6,7 @@
 #include "app/frame.h"
 #include "calllog/log_table.h"
 #include "calllog/logfile.h"
+#include "common/ortszeit.h"
 
 extern time_t d;
 extern struct tm local;
@@ -13,7 +14,7 @@ extern struct tm local;
 void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
 {
     d = time(nullptr);
-    local = *localtime(&d);
+    local = ortszeit(d);
     // Rows that arrive while the dialog is open are not part of this log.
     const size_t n = size_t(WxLogGrid->GetNumberRows());
     WxLogSaveDialog->SetFilename(wxString::FromUTF8(log_default_name(local)));

@@ -18,6 +18,8 @@
 class LogRows {
 public:
     static constexpr int COLS = 4;
+    // What a row costs besides its text.
+    static constexpr size_t zeile_bytes() { return sizeof(Row); }
     using Zellen = std::array<std::string, COLS>;
 
     size_t size() const { return size_; }

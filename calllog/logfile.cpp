@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "calllog/log_rows.h"
 #include "common/cp1252.h"
+#include "common/ortszeit.h"
 #include "common/textfile.h"
 
 std::string log_record_text(const LogRecord& cells)
@@ -224,10 +226,11 @@ void log_parsen(const std::string& text, const std::function<void(LogRecord&&)>&
 
 bool log_passt(const LogUmfang& umfang, uint64_t verfuegbar)
 {
-    // A loaded row costs 16 bytes besides its cells (and three more when a
-    // cell is long), reckoned generously; every line end may start one. A
-    // byte from 0x80 up that is no part of UTF-8 becomes up to three.
-    constexpr uint64_t ZEILE_KOSTEN = 32;
+    // A loaded row costs a row of the table besides its cells (and three
+    // more bytes when a cell is long), reckoned generously as twice that;
+    // every line end may start one. A byte from 0x80 up that is no part of
+    // UTF-8 becomes up to three.
+    constexpr uint64_t ZEILE_KOSTEN = 2 * LogRows::zeile_bytes();
     return umfang.bytes + 2 * umfang.hohe_bytes + umfang.zeilen * ZEILE_KOSTEN <= verfuegbar / 4 * 3;
 }
 
@@ -272,9 +275,5 @@ bool log_laden(const Pfad& path, const std::function<void(LogRecord&&)>& record)
 
 std::string log_default_name(const std::tm& local)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "ZEV_log_20%02i_%02i_%02i",
-                  int(uint8_t(local.tm_year - 100)), int(uint8_t(local.tm_mon + 1)),
-                  int(uint8_t(local.tm_mday)));
-    return name;
+    return "ZEV_log_" + datum_text(local, '_');
 }

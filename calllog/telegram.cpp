@@ -53,17 +53,10 @@ void letztes_telegramm_merken(const Telegramm& t)
 
 std::string zeitstempel_text(const std::tm& local)
 {
-    // Years since 2000 as an 8-bit number, so 1999 shows as 20255.
-    const uint8_t werte[6] = {
-        static_cast<uint8_t>(local.tm_year - 100), static_cast<uint8_t>(local.tm_mon + 1),
-        static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_hour),
-        static_cast<uint8_t>(local.tm_min),        static_cast<uint8_t>(local.tm_sec),
-    };
-    char text[32];
-    std::snprintf(text, sizeof text, "20%02u/%02u/%02u %02u:%02u:%02u", unsigned(werte[0]),
-                  unsigned(werte[1]), unsigned(werte[2]), unsigned(werte[3]), unsigned(werte[4]),
-                  unsigned(werte[5]));
-    return text;
+    char uhrzeit[16];
+    std::snprintf(uhrzeit, sizeof uhrzeit, " %02u:%02u:%02u", unsigned(uint8_t(local.tm_hour)),
+                  unsigned(uint8_t(local.tm_min)), unsigned(uint8_t(local.tm_sec)));
+    return datum_text(local, '/') + uhrzeit;
 }
 
 std::string zeitstempel_text(time_t zeit)

@@ -1,5 +1,10 @@
 #pragma once
-// Local time of a calendar time, on any thread.
+// Local time of a calendar time, on any thread, and the date as the log writes it.
 #include <ctime>
+#include <string>
 
 std::tm ortszeit(time_t t);
+
+// "2024/03/05" (trenner '/'): the year counts from 2000 in 8 bits, as the
+// receiver's clock does, so 1999 shows as 20255 and 2256 as 2000.
+std::string datum_text(const std::tm& local, char trenner);

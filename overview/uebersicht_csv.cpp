@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/ortszeit.h"
 #include "overview/uebersicht.h"
 
 namespace {
@@ -47,8 +48,5 @@ std::string uebersicht_csv(const Uebersicht& u)
 
 std::string uebersicht_dateiname(const std::tm& local)
 {
-    char name[48];
-    std::snprintf(name, sizeof name, "ZEV_teilnehmer_20%02i_%02i_%02i.csv", int(uint8_t(local.tm_year - 100)),
-                  int(uint8_t(local.tm_mon + 1)), int(uint8_t(local.tm_mday)));
-    return name;
+    return "ZEV_teilnehmer_" + datum_text(local, '_') + ".csv";
 }

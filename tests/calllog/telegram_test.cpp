@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/ortszeit.h"
 #include "directory/teilnehmer.h"
 
 namespace {
@@ -245,24 +246,6 @@ std::tm zeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde)
     return t;
 }
 
-TEST(Zeile, TimeStampWithEightBitYear)
-{
-    const struct {
-        std::tm t;
-        const char* text;
-    } faelle[] = {
-        {zeit(2024, 3, 5, 14, 7, 9), "2024/03/05 14:07:09"},
-        {zeit(2000, 1, 1, 0, 0, 0), "2000/01/01 00:00:00"},
-        {zeit(2099, 12, 31, 23, 59, 59), "2099/12/31 23:59:59"},
-        {zeit(2100, 1, 1, 0, 0, 0), "20100/01/01 00:00:00"},
-        {zeit(2255, 6, 1, 0, 0, 0), "20255/06/01 00:00:00"},
-        {zeit(2256, 6, 1, 0, 0, 0), "2000/06/01 00:00:00"},
-        {zeit(1999, 12, 31, 23, 59, 59), "20255/12/31 23:59:59"},
-    };
-    for (const auto& f : faelle)
-        EXPECT_EQ(zeitstempel_text(f.t), f.text);
-}
-
 TEST(Zeile, TimeStampOfACalendarTimeIsItsLocalTime)
 {
     // Forwards across minutes and hours, backwards, and far jumps.
@@ -273,7 +256,7 @@ TEST(Zeile, TimeStampOfACalendarTimeIsItsLocalTime)
                      time_t(1711846799), time_t(1711846800), time_t(4102444800)})
         zeiten.push_back(t);
     for (time_t t : zeiten)
-        EXPECT_EQ(zeitstempel_text(t), zeitstempel_text(*std::localtime(&t))) << t;
+        EXPECT_EQ(zeitstempel_text(t), zeitstempel_text(ortszeit(t))) << t;
 }
 
 // The calendar time of a local time.

@@ -9,6 +9,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 demo=$src/tools/demo
 work=$(mktemp -d)
 pid=""
@@ -167,7 +168,7 @@ grep -q "late.txt:2: .*not plugged in" "$work/out" || fail "send while unplugged
 [ "$(stat plugged)" = False ] || fail "the play went on after the failed line"
 
 echo "== closing the window ends the demo and removes its scratch folder"
-python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+python3 "$src/tools/scripts/close_window.py" "$title"
 status=0
 wait "$pid" || status=$?
 pid=""
@@ -182,7 +183,7 @@ wait_for 'compgen -G "$work/zev-demo.*/sim.sock" >/dev/null'
 scratch=$(echo "$work"/zev-demo.*)
 socket=$scratch/sim.sock
 wait_for '[ "$(stat reports_delivered 2>/dev/null)" -ge 1 ]'
-python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+python3 "$src/tools/scripts/close_window.py" "$title"
 wait_for '! kill -0 "$pid" 2>/dev/null'
 status=0
 wait "$pid" || status=$?

@@ -8,6 +8,7 @@
 #include "app/ids.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
+#include "common/ortszeit.h"
 #include "directory/teilnehmer.h"
 
 namespace {
@@ -149,7 +150,7 @@ private:
 
 std::string zeit_text(time_t t)
 {
-    return zeitstempel_text(*std::localtime(&t));
+    return zeitstempel_text(ortszeit(t));
 }
 
 TEST_F(CallRowTest, ARowIsStampedWhenItsReportArrived)

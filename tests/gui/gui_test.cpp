@@ -61,11 +61,7 @@ void GuiTest::TearDown()
 
 ZEV_DataLoggerFrm* GuiTest::starten()
 {
-    frame_ = new ZEV_DataLoggerFrm(nullptr, 1, "ZEV - DataLogger", wxDefaultPosition, wxDefaultSize,
-                                   wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxMINIMIZE_BOX);
-    wxTheApp->SetTopWindow(frame_);
-    frame_->Show(true);
-    return frame_;
+    return frame_ = hauptfenster_zeigen();
 }
 
 void GuiTest::menu(int id)

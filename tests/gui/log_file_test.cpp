@@ -10,6 +10,7 @@
 
 #include "app/ids.h"
 #include "calllog/log_table.h"
+#include "common/ortszeit.h"
 #include "directory/teilnehmer.h"
 #include "tests/common/test_files.h"
 
@@ -42,12 +43,8 @@ TEST_F(LogFileTest, SaveOffersTodaysNameAndWritesEveryRow)
     wxString angeboten;
     wxTEST_DIALOG(menu(ID_MNU_LOG_SAVE),
                   DateiDialog("Speichern unter...", pfad("log.csv"), wxID_CANCEL, &angeboten));
-    const time_t jetzt = time(nullptr);
-    char erwartet[40];
-    const tm* t = localtime(&jetzt);
-    snprintf(erwartet, sizeof erwartet, "ZEV_log_20%02i_%02i_%02i", (t->tm_year - 100) & 0xff, t->tm_mon + 1,
-             t->tm_mday);
-    EXPECT_EQ(angeboten, erwartet);
+    // Today's date, as the date helper's own table test shows it.
+    EXPECT_EQ(angeboten, "ZEV_log_" + datum_text(ortszeit(time(nullptr)), '_'));
     EXPECT_FALSE(wxFileExists(pfad("log.csv"))) << "Cancel writes nothing";
 
     speichern("log.csv");

@@ -6,7 +6,7 @@ trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi; rm -rf "$wo
 fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
 export HIDSIM_SOCKET="$work/sim.sock" HIDSIM_START=plugged
 unset ZEV_NO_JOURNAL
-title="ZEV - DataLogger 1.3.1"
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@" >/dev/null; }
 stat() { "$build/hidsim" --socket "$HIDSIM_SOCKET" stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
 wait_for() { # condition as a shell expression, retried for up to 20 s

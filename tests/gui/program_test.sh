@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$1
 src=$2
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export HIDSIM_SOCKET="$work/sim.sock"
@@ -43,7 +44,7 @@ expected='"","","",""
 "T","unbekannt","  1234561","ACK"'
 if [ "$rows" != "$expected" ]; then echo "saved log:"; cat -A "$work/log.csv"; exit 1; fi
 
-python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+python3 "$src/tools/scripts/close_window.py" "$title"
 status=0
 wait "$pid" || status=$?
 if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi

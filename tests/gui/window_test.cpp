@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "app/ids.h"
+#include "app/version.h"
 #include "calllog/log_table.h"
 
 namespace {
@@ -15,7 +16,7 @@ using WindowTest = GuiTest;
 TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
 {
     starten();
-    EXPECT_EQ(frame_->GetTitle(), "ZEV - DataLogger 1.3.1");
+    EXPECT_EQ(frame_->GetTitle(), ZEV_TITEL);
     EXPECT_EQ(frame_->GetId(), 1);
     EXPECT_EQ(frame_->GetSize(), wxSize(800, 591));
     EXPECT_FALSE(frame_->HasFlag(wxRESIZE_BORDER));

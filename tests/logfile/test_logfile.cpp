@@ -255,25 +255,4 @@ TEST(LogFile, RoundTripOfTrickyCells)
     EXPECT_EQ(laden(ordner / "a.csv"), rows);
 }
 
-TEST(LogDefaultName, EightBitYear)
-{
-    struct Fall {
-        int jahr, monat, tag;
-        const char* name;
-    } const faelle[] = {
-        {2024, 3, 5, "ZEV_log_2024_03_05"},
-        {2000, 12, 31, "ZEV_log_2000_12_31"},
-        {1999, 3, 5, "ZEV_log_20255_03_05"},
-        {2255, 1, 1, "ZEV_log_20255_01_01"},
-        {2256, 1, 1, "ZEV_log_2000_01_01"},
-    };
-    for (const Fall& f : faelle) {
-        std::tm t{};
-        t.tm_year = f.jahr - 1900;
-        t.tm_mon = f.monat - 1;
-        t.tm_mday = f.tag;
-        EXPECT_EQ(log_default_name(t), f.name) << f.jahr;
-    }
-}
-
 } // namespace

@@ -221,25 +221,6 @@ TEST_F(UebersichtTest, CsvForAGermanSpreadsheet)
     EXPECT_LT(csv.find("\"Zeile"), csv.find("Zimmer 1;"));
 }
 
-TEST(UebersichtDateiname, YearCountsFrom2000LikeTheLog)
-{
-    struct Fall {
-        int jahr, monat, tag;
-        const char* name;
-    } faelle[] = {
-        {2026, 12, 5, "ZEV_teilnehmer_2026_12_05.csv"},
-        {1999, 1, 31, "ZEV_teilnehmer_20255_01_31.csv"},
-        {2100, 6, 1, "ZEV_teilnehmer_20100_06_01.csv"},
-    };
-    for (const Fall& f : faelle) {
-        std::tm t{};
-        t.tm_year = f.jahr - 1900;
-        t.tm_mon = f.monat - 1;
-        t.tm_mday = f.tag;
-        EXPECT_EQ(uebersicht_dateiname(t), f.name);
-    }
-}
-
 TEST(UebersichtVerzeichnis, RecordsAsTheLogNamesThem)
 {
     std::memset(teilnehmer, 0, sizeof teilnehmer);

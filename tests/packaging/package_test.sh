@@ -4,6 +4,7 @@
 set -euo pipefail
 build=$1
 src=$2
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo -n"
 
@@ -48,7 +49,7 @@ done
 "$build/hidsim" --socket "$HIDSIM_SOCKET" plug >/dev/null
 for _ in $(seq 200); do [ "$(stat opens)" -eq 1 ] && break; sleep 0.1; done
 [ "$(stat opens)" -eq 1 ]
-python3 "$src/tools/scripts/close_window.py" "ZEV - DataLogger 1.3.1"
+python3 "$src/tools/scripts/close_window.py" "$title"
 wait "$pid"
 pid=
 echo "package installs, runs and removes cleanly"

@@ -19,7 +19,7 @@ instdir="$profile/AppData/Local/Programs/ZEV DataLogger"
 lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZEV DataLogger.lnk"
 documents="$profile/Documents"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV DataLogger'
-title="ZEV - DataLogger 1.3.1"
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 
 echo "== silent install"
 "$wine" "$setup" /S

@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$1
 src=$2
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 . "$src/tests/windows/common.sh"
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -20,7 +21,7 @@ export HIDSIM_SOCKET=127.0.0.1:$port HIDSIM_START=plugged
 (cd "$dir" && exec "$wine" "$build/zev-datalogger.exe" --ignored-argument) 2>"$work/stderr" &
 pid=$!
 wait_for '[ "$(stat opens)" -eq 1 ]' 120
-wait_for 'close_window "ZEV - DataLogger 1.3.1" --probe'
+wait_for 'close_window "$title" --probe'
 sim send 'RX;050;001;064;226;001;000;001' >/dev/null
 wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
 sim unplug >/dev/null
@@ -33,7 +34,7 @@ sim send 'RX;050;004;064;226;001;000;001' >/dev/null
 wait_for '[ "$(stat reports_delivered)" -eq 2 ]'
 [ "$(stat misuse)" -eq 0 ]
 
-close_window "ZEV - DataLogger 1.3.1"
+close_window "$title"
 status=0
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then

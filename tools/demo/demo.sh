@@ -19,6 +19,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     exit 2
 fi
 build=$(cd "$1" && pwd)
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 scenario=${2:-$here/scenario.txt}
 [ -r "$scenario" ] || { echo "demo.sh: cannot read scenario $scenario" >&2; exit 2; }
 scenario=$(cd "$(dirname "$scenario")" && pwd)/$(basename "$scenario")
@@ -60,7 +61,7 @@ pid=$!
 if [ "${DEMO_UEBERSICHT:-1}" != 0 ]; then
     # Who is heard, and who is not, fills in as the scenario plays.
     if command -v xdotool >/dev/null; then
-        win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^ZEV - DataLogger 1\.3\.1$' | head -1) || true
+        win=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name "^${title//./\\.}\$" | head -1) || true
         if [ -n "$win" ]; then
             xdotool windowfocus --sync "$win" key ctrl+t || true
         fi

@@ -5,14 +5,20 @@ dialog with PATH. Returns once the dialog is gone; the file may still be in
 the making. Needs xdotool and a display.
 
 Usage: datei_menu.py PID oeffnen|speichern PATH"""
+import os
 import re
 import subprocess
 import sys
 import time
-
-TITLE = "ZEV - DataLogger 1.3.1"
 # Menu entry (Downs from the opened menu) and the dialog's title.
 ENTRIES = {"oeffnen": (1, "Choose a file"), "speichern": (2, "Speichern unter...")}
+
+
+def titel(pid):
+    """The main window's title, from the header generated beside the program."""
+    build = os.path.dirname(os.readlink("/proc/%d/exe" % pid))
+    with open(os.path.join(build, "generated", "app", "version.h")) as f:
+        return re.search(r'^#define ZEV_TITEL "(.*)"$', f.read(), re.M).group(1)
 
 
 def window(pid, title):
@@ -40,9 +46,10 @@ def main():
     if len(sys.argv) != 4 or sys.argv[2] not in ENTRIES:
         sys.exit(__doc__)
     pid, (downs, dialog_title), path = int(sys.argv[1]), ENTRIES[sys.argv[2]], sys.argv[3]
-    main_window = wait(lambda: window(pid, TITLE), 30)
+    title = titel(pid)
+    main_window = wait(lambda: window(pid, title), 30)
     if not main_window:
-        sys.exit("datei_menu.py: no window %r of process %d" % (TITLE, pid))
+        sys.exit("datei_menu.py: no window %r of process %d" % (title, pid))
     # A busy program may miss keys sent before its menu is open: try again.
     dialog = None
     for _ in range(3):

@@ -19,7 +19,7 @@ overview_out=${2:-$root/docs/overview.png}
 case $overview_out in /*) ;; *) overview_out=$(pwd)/$overview_out ;; esac
 build=${ZEV_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
-title="ZEV - DataLogger 1.3.1"
+title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 
 if [ -z "${ZEV_SCREENSHOT_INNER:-}" ]; then
     . "$root/tools/scripts/deps.sh"

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from datei_menu import TITLE, beantworten, wait, window, xdo  # noqa: E402
+from datei_menu import beantworten, titel, wait, window, xdo  # noqa: E402
 
 # A pattern: whatever bytes the umlaut takes in the window system's encoding.
 OVERVIEW = "^Teilnehmer.*bersicht$"
@@ -39,9 +39,10 @@ def main():
         sys.exit(__doc__)
     pid, command = int(sys.argv[1]), sys.argv[2]
     if command == "oeffnen":
-        main_window = wait(lambda: window(pid, TITLE), 30)
+        title = titel(pid)
+        main_window = wait(lambda: window(pid, title), 30)
         if not main_window:
-            sys.exit("uebersicht.py: no window %r of process %d" % (TITLE, pid))
+            sys.exit("uebersicht.py: no window %r of process %d" % (title, pid))
         # A busy program may miss the key: try again.
         for _ in range(3):
             xdo("windowfocus", "--sync", main_window)
