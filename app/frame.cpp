@@ -173,7 +173,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
 {
     if (!WxUebersicht)
-        WxUebersicht = new UebersichtFenster(this, *uebersicht_);
+        WxUebersicht =
+            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); });
     WxUebersicht->zeigen();
 }
 

@@ -26,11 +26,58 @@ class ZEV_DataLoggerFrm;
 ZEV_DataLoggerFrm* hauptfenster_zeigen();
 
 class ZEV_DataLoggerFrm : public wxFrame {
+    // The member functions live beside what they drive; each group below
+    // names its file. A telegram's way: handover.cpp takes the reports,
+    // call_row.cpp decodes each into one Telegramm for the table, the
+    // journal and the overview.
 public:
+    // --- app/frame.cpp: construction, controls, display updates, the overview's window
     ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                       const wxPoint& position, const wxSize& size, long style);
     ~ZEV_DataLoggerFrm();
+    void CreateGUIControls();
+    // The rows behind WxLogGrid.
+    LogTable* log_table() const;
+    // Who was heard since the last reset; fed by the live rows, open or not.
+    Uebersicht& uebersicht() { return *uebersicht_; }
+    void WxTimerAnzeigeTimer(wxTimerEvent& event);
+    // The window moved to a display of another scaling.
+    void OnDpiChanged(wxDPIChangedEvent& event);
+    void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
+    // The one message for a file that could not be written.
+    static void schreibfehler_melden(wxWindow* parent);
 
+    // --- app/closing.cpp: the close requests and the end
+    void OnClose(wxCloseEvent& event);
+    void Mnubeenden1008Click(wxCommandEvent& event);
+    // Ends the program without the question: closes the link, then the window.
+    // Runs once; later calls do nothing.
+    void beenden();
+    // Whether a save may replace `path` (never the running journal); tells the user when not.
+    bool speichern_erlaubt(const Pfad& path);
+
+    // --- receiver/connection.cpp: finding, opening and closing the receiver
+    bool empfaenger_oeffnen();
+    void leser_starten();
+    void verbindung_trennen();
+    void WxTimerConnectTimer(wxTimerEvent& event);
+
+    // --- receiver/handover.cpp: the reports the reader took
+    void onNumberUpdate(wxCommandEvent& event);
+
+    // --- calllog/log_commands.cpp: Datei > Speichern, Datei > Öffnen
+    void Mnusubmenuitem61007Click(wxCommandEvent& event);
+    void Mnusubmenuitem51006Click(wxCommandEvent& event);
+
+    // --- directory/directory_commands.cpp: the Konfiguration menu
+    void konfig_laden();
+    void speichern_unter();
+    void Mnusubmenuitem31004Click(wxCommandEvent& event);
+    void Mnuspeichern1012Click(wxCommandEvent& event);
+    void Mnuspeichern1010Click(wxCommandEvent& event);
+    void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
+
+    // Controls and the current reader.
     wxMenuBar* WxMenuBar = nullptr;
     wxTimer* WxTimerConnect = nullptr;
     // Shows the rows appended since its start, scrolls to the newest call row
@@ -48,71 +95,42 @@ public:
     // The participant overview's window, made when first asked for.
     UebersichtFenster* WxUebersicht = nullptr;
 
-    // The rows behind WxLogGrid.
-    LogTable* log_table() const;
-    // Who was heard since the last reset; fed by the live rows, open or not.
-    Uebersicht& uebersicht() { return *uebersicht_; }
-
-    void CreateGUIControls();
-
-    void OnClose(wxCloseEvent& event);
-    void WxTimerConnectTimer(wxTimerEvent& event);
-    void WxTimerAnzeigeTimer(wxTimerEvent& event);
-    // The window moved to a display of another scaling.
-    void OnDpiChanged(wxDPIChangedEvent& event);
-    void onNumberUpdate(wxCommandEvent& event);
-    void Mnusubmenuitem51006Click(wxCommandEvent& event);
-    void Mnusubmenuitem61007Click(wxCommandEvent& event);
-    void Mnubeenden1008Click(wxCommandEvent& event);
-    void Mnusubmenuitem31004Click(wxCommandEvent& event);
-    void Mnuspeichern1012Click(wxCommandEvent& event);
-    void Mnuspeichern1010Click(wxCommandEvent& event);
-    void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
-    void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
-
-    void konfig_laden();
-    void speichern_unter();
-
-    // Ends the program without the question: closes the link, then the window.
-    // Runs once; later calls do nothing.
-    void beenden();
-
-    // The one message for a file that could not be written.
-    static void schreibfehler_melden(wxWindow* parent);
-    // Whether a save may replace `path` (never the running journal); tells the user when not.
-    bool speichern_erlaubt(const Pfad& path);
-
-    bool empfaenger_oeffnen();
-    void leser_starten();
-    void verbindung_trennen();
-
 private:
+    // --- app/frame.cpp
     // Shows the dialog; the file the user chose, or empty for Cancel (also
     // for an OK without a path).
     static Pfad datei_waehlen(wxFileDialog* dialog);
-    // Ends the reader and closes the receiver, for good or after a lost link.
-    void empfaenger_schliessen();
-    // Both close requests run this.
-    void schliessen();
-    // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
-    void status_zeile(const char* text);
-    // Makes `row` the row of a link state change and journals it.
-    void verbindungszeile(int row, const char* text);
+    void schreibfehler() { schreibfehler_melden(this); }
     // Appends one empty row to the log table at once and returns its index;
     // the screen shows it with the next display update.
     int zeile_anhaengen();
-    // Appends the call row of the telegram in strBuff, read at `ankunft`.
-    void ruf_protokollieren(time_t ankunft);
     // The grid's default and label sizes, at the window's DPI.
     void rastergroessen_setzen();
     // Widens the row label column just enough when the last row's number no
     // longer fits its 30 pixels; costs nothing while the digits stay the same.
     void zeilenkoepfe_anpassen();
+
+    // --- app/closing.cpp
+    // Both close requests run this.
+    void schliessen();
+
+    // --- receiver/connection.cpp
+    // Ends the reader and closes the receiver, for good or after a lost link.
+    void empfaenger_schliessen();
+    // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").
+    void status_zeile(const char* text);
+    // Makes `row` the row of a link state change and journals it.
+    void verbindungszeile(int row, const char* text);
+
+    // --- calllog/call_row.cpp
+    // Appends the call row of the telegram in strBuff, read at `ankunft`.
+    void ruf_protokollieren(time_t ankunft);
+
+    // --- directory/directory_commands.cpp
     // Merges a directory or pager file; tells the user when the table is full.
     bool verzeichnis_laden(const Pfad& path);
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
-    void schreibfehler() { schreibfehler_melden(this); }
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "app/dialog_pfad.h"
 #include "app/frame.h"
@@ -60,8 +61,10 @@ wxItemAttr* UebersichtListe::OnGetItemAttr(long item) const
     return modell_.gehoert(size_t(item)) ? nullptr : &grau_;
 }
 
-UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell)
-    : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell)
+UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
+                                     std::function<bool(const Pfad&)> speichern_erlaubt)
+    : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
+      speichern_erlaubt_(std::move(speichern_erlaubt))
 {
     wxPanel* panel = new wxPanel(this);
     WxZusammenfassung = new wxStaticText(panel, wxID_ANY, "");
@@ -162,8 +165,7 @@ void UebersichtFenster::speichern()
     if (WxSaveDialog->ShowModal() != wxID_OK)
         return;
     const Pfad pfad = dialog_pfad(WxSaveDialog);
-    auto* frame = wxDynamicCast(GetParent(), ZEV_DataLoggerFrm);
-    if (pfad.empty() || (frame && !frame->speichern_erlaubt(pfad)))
+    if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     // What the list shows once it has caught up, in its order.
     folgen();

@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+
+#include "common/datei.h"
 
 class Uebersicht;
 
@@ -28,7 +31,9 @@ private:
 
 class UebersichtFenster : public wxFrame {
 public:
-    UebersichtFenster(wxWindow* parent, Uebersicht& modell);
+    // `speichern_erlaubt` tells whether a save may replace a path, and tells
+    // the user when not.
+    UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt);
     ~UebersichtFenster();
 
     // Shows it up to date, or raises it when it is open.
@@ -49,6 +54,7 @@ private:
     void OnSpalte(wxListEvent& event);
 
     Uebersicht& modell_;
+    std::function<bool(const Pfad&)> speichern_erlaubt_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     uint64_t gezeigt_ = UINT64_MAX;  // the model's state the list shows
