@@ -6,18 +6,11 @@
 set -euo pipefail
 build=$1
 src=$2
-title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 work=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export HIDSIM_SOCKET="$work/sim.sock"
-# The program's journal stays in the scratch folder.
+. "$(dirname "$0")/program_helpers.sh"
+# The receiver starts absent here; the journal stays in the scratch folder.
+unset HIDSIM_START
 export XDG_DATA_HOME="$work/data"
-sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
-stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-wait_for() { # condition as a shell expression, retried for up to 20 s
-    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
-    echo "timed out waiting for: $1"; exit 1
-}
 
 cd "$work"
 LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" --ignored-argument 2>"$work/stderr" &

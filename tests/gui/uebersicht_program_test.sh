@@ -5,17 +5,9 @@
 set -euo pipefail
 build=$1
 src=$2
-title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 work=$(mktemp -d)
-trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export HIDSIM_SOCKET="$work/sim.sock"
+. "$(dirname "$0")/program_helpers.sh"
 export XDG_DATA_HOME="$work/data"
-sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@"; }
-stat() { sim stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-wait_for() { # condition as a shell expression, retried for up to 20 s
-    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
-    echo "timed out waiting for: $1"; exit 1
-}
 
 cd "$work"
 printf 'Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\nEintrag: Flur\t005 000 000 000 001\r\n' >konfig.vlk

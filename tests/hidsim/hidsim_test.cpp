@@ -280,35 +280,30 @@ TEST_F(Simulator, SecondOpenHandleIsMisuseButBothReceive) {
     EXPECT_EQ(hidsim::stats().misuse, 1u);
 }
 
-TEST_F(Simulator, BlockingReadWaitsForAReport) {
-    hidsim::plug();
-    hid_device* dev = hid_open(kVendor, kProduct, nullptr);
-    ASSERT_NE(dev, nullptr);
-    std::vector<uint8_t> got;
-    std::thread reader([&] { got = read_report(dev); });
-    ASSERT_TRUE(wait_until([] { return hidsim::stats().reads == 1; }));
-    ASSERT_TRUE(hidsim::send_bytes({1, 2, 3}));
-    reader.join();
-    EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3}));
-    hid_close(dev);
-    EXPECT_EQ(hidsim::stats().misuse, 0u);
-}
-
-TEST_F(Simulator, BlockingReadEndsWhenTheReceiverIsRemoved) {
-    hidsim::plug();
-    hid_device* dev = hid_open(kVendor, kProduct, nullptr);
-    ASSERT_NE(dev, nullptr);
-    std::atomic<int> result{1};
-    std::thread reader([&] {
-        unsigned char buffer[65];
-        result = hid_read(dev, buffer, sizeof buffer);
-    });
-    ASSERT_TRUE(wait_until([] { return hidsim::stats().reads == 1; }));
-    hidsim::unplug();
-    reader.join();
-    EXPECT_EQ(result, -1);
-    hid_close(dev);
-    EXPECT_EQ(hidsim::stats().misuse, 0u);
+TEST_F(Simulator, BlockingReadWaitsForAReportOrTheRemoval) {
+    const struct {
+        const char* was;
+        std::function<void()> waehrend;  // what happens while the read waits
+        std::vector<uint8_t> gelesen;    // {0xDE, 0xAD}: the read failed
+    } faelle[] = {
+        {"a report arrives", [] { ASSERT_TRUE(hidsim::send_bytes({1, 2, 3})); }, {1, 2, 3}},
+        {"the receiver is removed", [] { hidsim::unplug(); }, {0xDE, 0xAD}},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.was);
+        hidsim::reset();
+        hidsim::plug();
+        hid_device* dev = hid_open(kVendor, kProduct, nullptr);
+        ASSERT_NE(dev, nullptr);
+        std::vector<uint8_t> got;
+        std::thread reader([&] { got = read_report(dev); });
+        ASSERT_TRUE(wait_until([] { return hidsim::stats().reads == 1; }));
+        f.waehrend();
+        reader.join();
+        EXPECT_EQ(got, f.gelesen);
+        hid_close(dev);
+        EXPECT_EQ(hidsim::stats().misuse, 0u);
+    }
 }
 
 TEST_F(Simulator, TwoThreadsReadingOneHandleIsMisuse) {
