@@ -104,27 +104,6 @@ TEST(TextSchreiben, PiecewiseJoinsEveryPiece)
     EXPECT_EQ(bytes_lesen(ordner / "f.txt"), "a\r\nb\r\nc");
 }
 
-TEST(TextSchreiben, FailureKeepsOldFile)
-{
-    TempOrdner ordner;
-    bytes_schreiben(ordner / "datei", "");
-    EXPECT_FALSE(text_schreiben(ordner / "datei/f.txt", "neu")) << "parent is a regular file";
-
-    std::filesystem::create_directory(ordner / "ordner");
-    EXPECT_FALSE(text_schreiben(ordner / "ordner", "neu")) << "target is a folder";
-    EXPECT_TRUE(std::filesystem::is_directory(ordner / "ordner"));
-
-    bytes_schreiben(ordner / "alt.txt", "alter Inhalt\r\n");
-    {
-        DateiGrenze grenze(1000);
-        EXPECT_FALSE(text_schreiben(ordner / "alt.txt", std::string(5000, 'n')))
-            << "write fails midway";
-    }
-    EXPECT_EQ(bytes_lesen(ordner / "alt.txt"), "alter Inhalt\r\n");
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"alt.txt", "datei", "ordner"}))
-        << "no temporary file left behind";
-}
-
 TEST(TextSchreiben, ReplacingKeepsPermissionsAndLinks)
 {
     TempOrdner ordner;

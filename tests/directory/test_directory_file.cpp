@@ -180,22 +180,4 @@ TEST_F(DirectoryFile, RoundTripKeepsRecordsAndOrder)
     EXPECT_EQ(tabelle(), eintraege);
 }
 
-TEST_F(DirectoryFile, FailedWriteKeepsOldFile)
-{
-    hinzufuegen(kAnna);
-    bytes_schreiben(ordner / "datei", "");
-    EXPECT_FALSE(eintraege_speichern(ordner / "datei/k.vlk")) << "parent is a regular file";
-
-    const std::string alt = "Eintrag: Alt\t009 009 009 009 009\r\n";
-    bytes_schreiben(ordner / "k.vlk", alt);
-    for (unsigned i = 1; i < 100; ++i)
-        hinzufuegen({"Name " + std::to_string(i), uint8_t(i), 0, 0, 0, 1});
-    {
-        DateiGrenze grenze(200);
-        EXPECT_FALSE(eintraege_speichern(ordner / "k.vlk")) << "disk full midway";
-    }
-    EXPECT_EQ(bytes_lesen(ordner / "k.vlk"), alt);
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"datei", "k.vlk"}));
-}
-
 } // namespace

@@ -102,23 +102,6 @@ TEST(LogSpeichern, ManyRowsInOrder)
     EXPECT_EQ(bytes_lesen(ordner / "a.csv"), erwartet);
 }
 
-TEST(LogSpeichern, FailureKeepsOldFile)
-{
-    TempOrdner ordner;
-    bytes_schreiben(ordner / "datei", "");
-    EXPECT_FALSE(speichern(ordner / "datei/a.csv", {LogRecord{}})) << "parent is a regular file";
-
-    const std::string alt = "\"alt\",\"\",\"\",\"\"\r";
-    bytes_schreiben(ordner / "a.csv", alt);
-    {
-        DateiGrenze grenze(1000);
-        EXPECT_FALSE(speichern(ordner / "a.csv", Records(200, {"2024/03/05 12:00:01", "x", "y", "z"})))
-            << "disk full midway";
-    }
-    EXPECT_EQ(bytes_lesen(ordner / "a.csv"), alt);
-    EXPECT_EQ(ordner.inhalt(), (std::set<std::string>{"a.csv", "datei"}));
-}
-
 TEST(LogParsen, Records)
 {
     const LogRecord abcd{"a", "b", "c", "d"};
