@@ -297,6 +297,11 @@ TEST(CgroupSpeicher, LimitOfARealCgroup)
         rmdir(oben.c_str());
         GTEST_SKIP() << "no memory cgroup can be made in " << punkt << ": " << std::strerror(fehler);
     }
+    if (!fs::exists(unten + "/" + grenze_datei)) {
+        rmdir(unten.c_str());
+        rmdir(oben.c_str());
+        GTEST_SKIP() << "the memory controller is not given to cgroups made in " << punkt;
+    }
     constexpr uint64_t MB = uint64_t(1) << 20;
     struct Fall {
         const char* was;
