@@ -42,6 +42,13 @@ TEST(SpeicherVerfuegbar, JobObjectLimits)
         info.BasicLimitInformation.LimitFlags = f.grenze;
         info.ProcessMemoryLimit = info.JobMemoryLimit = SIZE_T(privat_genutzt() + f.frei);
         ASSERT_TRUE(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info));
+        // wine 8 takes the limits but keeps none of them.
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION gesetzt{};
+        QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &gesetzt, sizeof gesetzt, nullptr);
+        if (!(gesetzt.BasicLimitInformation.LimitFlags & f.grenze)) {
+            CloseHandle(job);
+            GTEST_SKIP() << "this system keeps no memory limit of a job object";
+        }
         const uint64_t frei = speicher_verfuegbar();
         // What the process took meanwhile counts against the limit.
         EXPECT_LE(frei, f.frei);
