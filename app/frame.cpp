@@ -84,9 +84,7 @@ Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 {
     // The dialog's path, not folder and name: a typed path may lead out of the
     // folder the dialog started in.
-    if (dialog->ShowModal() != wxID_OK)
-        return Pfad();
-    return dialog_pfad(dialog);
+    return dialog_waehlen(dialog);
 }
 
 void ZEV_DataLoggerFrm::schreibfehler_melden(wxWindow* parent)

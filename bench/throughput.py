@@ -28,7 +28,7 @@ as min / median / max over the runs (one value when all runs agree):
   journal     how far the journal fell behind at most while reports came:
               seconds since the report after the last one in its file was
               sent, sampled every 50 ms (its writer batches rows for up to
-              0.2 s)
+              0.1 s)
 
 --load-during ROWS opens a log of that many rows through Datei > Öffnen five
 seconds after the first report of each case; the reports that arrive while it

@@ -20,8 +20,10 @@ namespace {
 const char ANFANG[] = "ZEV_journal_";
 const char ENDE[] = ".csv";
 
-// Rows that arrive while one batch is written go out together, this much later at most.
-constexpr std::chrono::milliseconds SAMMELZEIT(200);
+// Rows that arrive while one batch is written go out together, this much later
+// at most. Half the 0.2 s a kill may cost: the rest is left for a busy machine
+// that is slow to run the writer again.
+constexpr std::chrono::milliseconds SAMMELZEIT(100);
 // Written rows reach the disk itself this much later at most, so that a power
 // cut takes no more than the last second either.
 constexpr std::chrono::seconds SICHERN_ABSTAND(1);

@@ -59,8 +59,9 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     // Other programs may take the memory meanwhile: then the rows read so far
     // stay and the user is told, rather than the program ending.
     bool voll = false;
+    LogGelesen gelesen = LogGelesen::ganz;
     try {
-        log_lesen(path, umfang, [&](LogRecord& record) {
+        gelesen = log_lesen(path, umfang, [&](LogRecord& record) {
             rows.set_zellen(rows.size() - 1, record);
             rows.append(1);
             ++k;
@@ -74,4 +75,10 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     WxLogGrid->ForceRefresh();
     if (voll)
         zu_gross_melden();
+    else if (gelesen == LogGelesen::veraendert)
+        wxMessageDialog(this,
+                        wxString::Format(L"Die Datei hat sich beim Lesen verändert; %llu Zeilen gelesen.",
+                                         static_cast<unsigned long long>(k)),
+                        "Hinweis", wxOK)
+            .ShowModal();
 }

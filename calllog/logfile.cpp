@@ -152,6 +152,16 @@ void LogLeser::ende()
         fertig();
 }
 
+void LogLeser::abbrechen()
+{
+    parsen(true);
+    for (std::string& f : felder_)
+        f.clear();
+    feld_ = 0;
+    quoted_ = false;
+    pending_ = false;
+}
+
 void LogLeser::fertig()
 {
     for (std::string& f : felder_)
@@ -250,7 +260,7 @@ LogPruefung log_pruefen(const Pfad& path, uint64_t verfuegbar, LogUmfang& umfang
     return log_passt(umfang, verfuegbar) ? LogPruefung::ok : LogPruefung::zu_gross;
 }
 
-bool log_lesen(const Pfad& path, const LogUmfang& umfang, const std::function<void(LogRecord&)>& record)
+LogGelesen log_lesen(const Pfad& path, const LogUmfang& umfang, const std::function<void(LogRecord&)>& record)
 {
     // Only the text the first pass saw: a file that grows meanwhile (a
     // journal) is read as it was checked.
@@ -262,15 +272,20 @@ bool log_lesen(const Pfad& path, const LogUmfang& umfang, const std::function<vo
         leser.lesen(s);
         return rest > 0;
     });
-    leser.ende();
-    return ok;
+    // Cut short (or unreadable half-way): the last record may be torn.
+    if (ok && rest == 0) {
+        leser.ende();
+        return LogGelesen::ganz;
+    }
+    leser.abbrechen();
+    return ok ? LogGelesen::veraendert : LogGelesen::nicht_lesbar;
 }
 
 bool log_laden(const Pfad& path, const std::function<void(LogRecord&&)>& record)
 {
     LogUmfang umfang;
     return log_pruefen(path, UINT64_MAX, umfang) == LogPruefung::ok
-           && log_lesen(path, umfang, [&](LogRecord& r) { record(std::move(r)); });
+           && log_lesen(path, umfang, [&](LogRecord& r) { record(std::move(r)); }) == LogGelesen::ganz;
 }
 
 std::string log_default_name(const std::tm& local)

@@ -49,6 +49,8 @@ public:
     void lesen(std::string_view stueck);
     // The text has ended.
     void ende();
+    // The text was cut off: only records whose end was read are handed on.
+    void abbrechen();
 
 private:
     void parsen(bool letztes);
@@ -77,9 +79,13 @@ enum class LogPruefung { ok, nicht_lesbar, zu_gross };
 // fit in `verfuegbar` bytes of memory (a file larger than that is not read).
 LogPruefung log_pruefen(const Pfad& path, uint64_t verfuegbar, LogUmfang& umfang);
 
+enum class LogGelesen { ganz, veraendert, nicht_lesbar };
+
 // The second pass: reads the records of the text the first pass saw, in
-// pieces; false when the file can no longer be read.
-bool log_lesen(const Pfad& path, const LogUmfang& umfang, const std::function<void(LogRecord&)>& record);
+// pieces. A file that no longer delivers that much has changed meanwhile
+// (veraendert): the records whose end was read are handed on, a torn last one
+// is not. nicht_lesbar when the file can no longer be read.
+LogGelesen log_lesen(const Pfad& path, const LogUmfang& umfang, const std::function<void(LogRecord&)>& record);
 
 // Both passes, with no bound on memory; false when it cannot be read.
 bool log_laden(const Pfad& path, const std::function<void(LogRecord&&)>& record);

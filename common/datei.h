@@ -29,7 +29,9 @@ std::FILE* datei_lesen_oeffnen(const Pfad& pfad);
 // the old bytes stay as they were.
 bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& schreiben);
 
-// Bytes of memory the system reports available to the program now.
+// Bytes of memory the program may still take now: the least of what the
+// system reports available and what every memory limit on the process leaves
+// (its control groups on Linux, its job object on Windows).
 uint64_t speicher_verfuegbar();
 
 // Creates a new file for appending bytes; nullptr (errno set) when it already

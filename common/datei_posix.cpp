@@ -1,5 +1,7 @@
 #include "common/datei.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/cgroup_posix.h"
 
 namespace {
 
@@ -239,9 +243,12 @@ bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& sch
 
 uint64_t speicher_verfuegbar()
 {
+    // A container or a service may have far less than the machine: its
+    // control groups' limits end the process long before the machine is full.
+    const uint64_t grenze = cgroup_speicher_frei("/");
     std::ifstream meminfo("/proc/meminfo");
     for (std::string zeile; std::getline(meminfo, zeile);)
         if (zeile.compare(0, 13, "MemAvailable:") == 0)
-            return uint64_t(std::strtoull(zeile.c_str() + 13, nullptr, 10)) * 1024;
-    return uint64_t(sysconf(_SC_AVPHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
+            return std::min(grenze, uint64_t(std::strtoull(zeile.c_str() + 13, nullptr, 10)) * 1024);
+    return std::min(grenze, uint64_t(sysconf(_SC_AVPHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)));
 }

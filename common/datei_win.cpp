@@ -1,5 +1,6 @@
 #include "common/datei.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 #include <windows.h>
+
+#include <psapi.h>
 
 namespace {
 
@@ -240,12 +243,48 @@ bool datei_ersetzen(const Pfad& ziel, const std::function<bool(std::FILE*)>& sch
     return false;
 }
 
+namespace {
+
+uint64_t rest(uint64_t grenze, uint64_t genutzt)
+{
+    return grenze > genutzt ? grenze - genutzt : 0;
+}
+
+// What the limits of the job object the process runs in still leave (a
+// service, a container, a sandbox may set them): UINT64_MAX without one.
+uint64_t job_speicher_frei()
+{
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION job{};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &job, sizeof job, nullptr))
+        return UINT64_MAX;
+    const DWORD grenzen = job.BasicLimitInformation.LimitFlags;
+    uint64_t frei = UINT64_MAX;
+    if (grenzen & JOB_OBJECT_LIMIT_PROCESS_MEMORY) {
+        PROCESS_MEMORY_COUNTERS_EX prozess{};
+        prozess.cb = sizeof prozess;
+        const bool bekannt = K32GetProcessMemoryInfo(
+            GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&prozess), sizeof prozess);
+        frei = rest(job.ProcessMemoryLimit, bekannt ? prozess.PrivateUsage : 0);
+    }
+    if (grenzen & JOB_OBJECT_LIMIT_JOB_MEMORY) {
+        // The job's use now where the system tells it, else its peak, which is never less.
+        JOBOBJECT_LIMIT_VIOLATION_INFORMATION verletzung{};
+        const uint64_t genutzt = QueryInformationJobObject(nullptr, JobObjectLimitViolationInformation,
+                                                           &verletzung, sizeof verletzung, nullptr)
+                                     ? verletzung.JobMemory
+                                     : job.PeakJobMemoryUsed;
+        frei = std::min<uint64_t>(frei, rest(job.JobMemoryLimit, genutzt));
+    }
+    return frei;
+}
+
+} // namespace
+
 uint64_t speicher_verfuegbar()
 {
     MEMORYSTATUSEX status;
     status.dwLength = sizeof status;
     // Unknown: then no bound rather than refusing every file.
-    if (!GlobalMemoryStatusEx(&status))
-        return UINT64_MAX;
-    return status.ullAvailPhys;
+    const uint64_t frei = GlobalMemoryStatusEx(&status) ? status.ullAvailPhys : UINT64_MAX;
+    return std::min(frei, job_speicher_frei());
 }

@@ -2,16 +2,21 @@
 // disk, on a small file system made for the test, and a folder whose path
 // leaves no room for a name longer than the target's.
 #include "common/datei.h"
+#include "common/cgroup_posix.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <linux/capability.h>
 #include <sched.h>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -192,6 +197,143 @@ TEST(DateiLangerPfad, SavesWhereOnlyTheTargetsNameFits)
 
     unlinkat(fd, verwaist.c_str(), 0);
     close(fd);
+}
+
+// The limits as the system shows them, in a tree made for the test.
+TEST(CgroupSpeicher, LeastOfLimitMinusUseAlongThePath)
+{
+    const std::string v1_mount = "35 31 0:32 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+    const std::string v2_mount = "41 31 0:38 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n";
+    struct Datei {
+        const char* pfad;
+        const char* inhalt;
+    };
+    struct Fall {
+        const char* was;
+        std::string cgroup, mountinfo;
+        std::vector<Datei> dateien;
+        uint64_t erwartet;
+    } const faelle[] = {
+        {"v2, the limit above the process's cgroup", "0::/a/b\n", v2_mount,
+         {{"sys/fs/cgroup/a/memory.max", "1000\n"}, {"sys/fs/cgroup/a/memory.current", "300\n"},
+          {"sys/fs/cgroup/a/b/memory.max", "max\n"}, {"sys/fs/cgroup/a/b/memory.current", "200\n"}},
+         700},
+        {"v2, the tighter of two levels", "0::/a/b\n", v2_mount,
+         {{"sys/fs/cgroup/a/memory.max", "1000\n"}, {"sys/fs/cgroup/a/memory.current", "300\n"},
+          {"sys/fs/cgroup/a/b/memory.max", "500\n"}, {"sys/fs/cgroup/a/b/memory.current", "200\n"}},
+         300},
+        {"v2, use beyond the limit leaves nothing", "0::/a\n", v2_mount,
+         {{"sys/fs/cgroup/a/memory.max", "1000\n"}, {"sys/fs/cgroup/a/memory.current", "1200\n"}},
+         0},
+        {"v2, no limit anywhere", "0::/a\n", v2_mount,
+         {{"sys/fs/cgroup/a/memory.max", "max\n"}, {"sys/fs/cgroup/a/memory.current", "1200\n"}},
+         UINT64_MAX},
+        {"v2 in a container: the mount shows the process's cgroup at the mount point", "0::/docker/c1\n",
+         "41 31 0:38 /docker/c1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+         {{"sys/fs/cgroup/memory.max", "1000\n"}, {"sys/fs/cgroup/memory.current", "100\n"}},
+         900},
+        {"v1 memory hierarchy beside others", "4:memory:/p/q\n3:cpu:/\n0::/\n",
+         "32 31 0:29 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n" + v1_mount + v2_mount,
+         {{"sys/fs/cgroup/memory/p/memory.limit_in_bytes", "9223372036854771712\n"},
+          {"sys/fs/cgroup/memory/p/memory.usage_in_bytes", "5000\n"},
+          {"sys/fs/cgroup/memory/p/q/memory.limit_in_bytes", "4000\n"},
+          {"sys/fs/cgroup/memory/p/q/memory.usage_in_bytes", "1000\n"}},
+         3000},
+        {"v1 sharing its hierarchy with another controller", "7:cpu,memory:/p\n",
+         "35 31 0:32 / /sys/fs/cgroup/cpu,memory rw - cgroup cgroup rw,cpu,memory\n",
+         {{"sys/fs/cgroup/cpu,memory/p/memory.limit_in_bytes", "4000\n"},
+          {"sys/fs/cgroup/cpu,memory/p/memory.usage_in_bytes", "1000\n"}},
+         3000},
+        {"no cgroups at all", "", "", {}, UINT64_MAX},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        TempOrdner wurzel;
+        fs::create_directories(wurzel / "proc/self");
+        bytes_schreiben(wurzel / "proc/self/cgroup", f.cgroup);
+        bytes_schreiben(wurzel / "proc/self/mountinfo", f.mountinfo);
+        for (const Datei& d : f.dateien) {
+            fs::create_directories(fs::path(wurzel / d.pfad).parent_path());
+            bytes_schreiben(wurzel / d.pfad, d.inhalt);
+        }
+        EXPECT_EQ(cgroup_speicher_frei(wurzel / ""), f.erwartet);
+    }
+}
+
+// A memory cgroup of the running system (v2, or v1 where the system has
+// that), made for the test: a process put into it gets no more than its limit
+// from speicher_verfuegbar, however much the machine has free.
+TEST(CgroupSpeicher, LimitOfARealCgroup)
+{
+    // Where the memory controller is: a v2 hierarchy that offers it, else a v1 one.
+    std::string punkt, grenze_datei;
+    std::ifstream mounts("/proc/self/mountinfo");
+    for (std::string zeile; std::getline(mounts, zeile) && punkt.empty();) {
+        std::istringstream s(zeile);
+        std::vector<std::string> f;
+        for (std::string w; s >> w;)
+            f.push_back(w);
+        const auto t = std::find(f.begin(), f.end(), "-");
+        if (f.size() < 5 || f.end() - t < 4)
+            continue;
+        std::string controller;
+        std::getline(std::ifstream(f[4] + "/cgroup.controllers"), controller);
+        if (t[1] == "cgroup2" && (" " + controller + " ").find(" memory ") != std::string::npos) {
+            punkt = f[4];
+            grenze_datei = "memory.max";
+            // The root may hand the controller to cgroups below it.
+            std::ofstream(punkt + "/cgroup.subtree_control") << "+memory";
+        } else if (t[1] == "cgroup" && ("," + t[3] + ",").find(",memory,") != std::string::npos) {
+            punkt = f[4];
+            grenze_datei = "memory.limit_in_bytes";
+        }
+    }
+    if (punkt.empty())
+        GTEST_SKIP() << "no memory cgroup hierarchy is mounted here";
+    const std::string oben = punkt + "/zev-test-" + std::to_string(getpid());
+    const std::string unten = oben + "/unten";
+    if (mkdir(oben.c_str(), 0755) != 0 || mkdir(unten.c_str(), 0755) != 0) {
+        const int fehler = errno;
+        rmdir(oben.c_str());
+        GTEST_SKIP() << "no memory cgroup can be made in " << punkt << ": " << std::strerror(fehler);
+    }
+    if (!fs::exists(unten + "/" + grenze_datei)) {
+        rmdir(unten.c_str());
+        rmdir(oben.c_str());
+        GTEST_SKIP() << "the memory controller is not given to cgroups made in " << punkt;
+    }
+    constexpr uint64_t MB = uint64_t(1) << 20;
+    struct Fall {
+        const char* was;
+        uint64_t grenze_oben, grenze_unten, erwartet;
+    } const faelle[] = {
+        {"the limit of the cgroup above", 64 * MB, 0, 64 * MB},
+        {"the limit of the process's own cgroup", 0, 48 * MB, 48 * MB},
+        {"the tighter of the two", 96 * MB, 32 * MB, 32 * MB},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        // The lower one first: v1 refuses a limit below a limit beneath it.
+        const std::string kein = grenze_datei == "memory.max" ? "max" : "-1";
+        std::ofstream(unten + "/" + grenze_datei) << kein;
+        std::ofstream(oben + "/" + grenze_datei) << (f.grenze_oben ? std::to_string(f.grenze_oben) : kein);
+        std::ofstream(unten + "/" + grenze_datei) << (f.grenze_unten ? std::to_string(f.grenze_unten) : kein);
+        for (const std::string& fehler : im_kindprozess([&]() -> std::vector<std::string> {
+                 if (!(std::ofstream(unten + "/cgroup.procs") << getpid() << std::flush))
+                     return {"cannot enter the cgroup"};
+                 const uint64_t frei = speicher_verfuegbar();
+                 // What the process itself took meanwhile counts against the limit.
+                 if (frei > f.erwartet || frei + 16 * MB < f.erwartet)
+                     return {"available " + std::to_string(frei) + " for a limit of " + std::to_string(f.erwartet)};
+                 return {};
+             }))
+            ADD_FAILURE() << fehler;
+    }
+    // A cgroup is removed once its processes are gone.
+    for (int i = 0; i < 100 && rmdir(unten.c_str()) != 0; ++i)
+        usleep(10000);
+    for (int i = 0; i < 100 && rmdir(oben.c_str()) != 0; ++i)
+        usleep(10000);
 }
 
 } // namespace

@@ -84,4 +84,52 @@ python3 "$src/tools/scripts/close_window.py" "$title"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
-echo "opened and saved the files typed into the real dialogs"
+# A name longer than the file system allows (260 bytes), typed into Datei >
+# Speichern and into Konfiguration > Speichern unter...: the program says
+# "Fehler" as for any file it cannot write, writes nothing, and afterwards
+# closes normally.
+lang=$work/lang
+mkdir "$lang"
+cd "$lang"
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
+pid=$!
+win=$(find_window "$title")
+[ -n "$win" ] || fail "no main window"
+name=$(printf 'n%.0s' $(seq 260))
+for menu in "Down Down:Speichern unter..." "Right Down Down Down:Datei speichern..."; do
+    dialog=${menu#*:}
+    xdotool windowfocus --sync "$win"
+    xdotool key F10
+    sleep 0.3
+    xdotool key ${menu%%:*} Return
+    d=$(find_window "$dialog")
+    [ -n "$d" ] || fail "no dialog $dialog"
+    xdotool windowfocus --sync "$d"
+    sleep 0.5
+    xdotool key ctrl+a
+    sleep 0.3
+    xdotool type --delay 2 "$lang/$name"
+    sleep 0.5
+    xdotool key --window "$d" Return
+    # The newest window of that title: the main window may match as well.
+    fehler=$(timeout 30 xdotool search --sync --onlyvisible --name '^Fehler$' | tail -1)
+    [ -n "$fehler" ] || fail "no \"Fehler\" after a name of 260 bytes in $dialog"
+    [ -z "$(ls -A "$lang")" ] || fail "$dialog with a name of 260 bytes wrote $(ls -A "$lang")"
+    # Keys sent before the box is ready are lost: until it is gone.
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        xdotool windowfocus --sync "$fehler"
+        xdotool key Return
+        for _ in $(seq 20); do
+            xdotool search --onlyvisible --name '^Fehler$' | grep -qx "$fehler" || break 2
+            sleep 0.1
+        done
+    done
+    xdotool search --onlyvisible --name '^Fehler$' | grep -qx "$fehler" && fail "the Fehler box did not close"
+done
+python3 "$src/tools/scripts/close_window.py" "$title"
+wait_for '! kill -0 "$pid" 2>/dev/null'
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/stderr"; fail "exit status $status"; }
+echo "opened and saved the files typed into the real dialogs; a name too long is refused with Fehler"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -213,6 +214,60 @@ TEST(LogPruefen, RefusesWhatWouldNotFit)
         SCOPED_TRACE(std::string(f.datei) + " in " + std::to_string(f.verfuegbar));
         LogUmfang umfang;
         EXPECT_EQ(log_pruefen(ordner / f.datei, f.verfuegbar, umfang), f.erwartet);
+    }
+}
+
+TEST(LogLesen, FileThatChangesWhileItIsRead)
+{
+    // Larger than the pieces the file is read in, so the change comes while
+    // the second pass is under way.
+    constexpr size_t N = 8000;
+    const std::string geschrieben = "\"2024/03/05 12:00:01\",\"Zimmer 12\",\"  1234562\",\"Taster REQ\"\r";
+    const std::string frueher = "2024/03/05 12:00:01,Zimmer 12,  1234562,Taster REQ\r\n";
+    const LogRecord zeile{"2024/03/05 12:00:01", "Zimmer 12", "  1234562", "Taster REQ"};
+    struct Fall {
+        const char* was;
+        const std::string& record;
+        // The file's new length: this many records, less some bytes of the last.
+        size_t neu, weniger;
+        size_t erwartet;
+        LogGelesen ergebnis;
+    } const faelle[] = {
+        {"shrinks inside a record", geschrieben, 6001, 30, 6000, LogGelesen::veraendert},
+        {"shrinks inside the last cell", geschrieben, 6001, 8, 6000, LogGelesen::veraendert},
+        {"shrinks at a record end", geschrieben, 6000, 0, 6000, LogGelesen::veraendert},
+        {"earlier format, shrinks inside the last cell", frueher, 7001, 8, 7000, LogGelesen::veraendert},
+        {"grows", geschrieben, N + 100, 0, N, LogGelesen::ganz},
+    };
+    TempOrdner ordner;
+    const std::string pfad = ordner / "log.csv";
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.was);
+        std::string log;
+        for (size_t i = 0; i < N; ++i)
+            log += f.record;
+        bytes_schreiben(pfad, log);
+        LogUmfang umfang;
+        ASSERT_EQ(log_pruefen(pfad, UINT64_MAX, umfang), LogPruefung::ok);
+        const size_t laenge = f.neu * f.record.size() - f.weniger;
+        size_t gelesen = 0;
+        const LogGelesen ergebnis = log_lesen(pfad, umfang, [&](LogRecord& r) {
+            if (gelesen++ == 0) {
+                std::string neu = log;
+                while (neu.size() < laenge)
+                    neu += f.record;
+                neu.resize(laenge);
+                // In place, as a writer that truncates or appends does.
+                std::FILE* d = std::fopen(pfad.c_str(), "r+b");
+                ASSERT_TRUE(d);
+                std::fwrite(neu.data(), 1, neu.size(), d);
+                std::fclose(d);
+                std::filesystem::resize_file(pfad, neu.size());
+            }
+            EXPECT_EQ(r, zeile) << "record " << gelesen;
+        });
+        EXPECT_EQ(ergebnis, f.ergebnis);
+        EXPECT_EQ(gelesen, f.erwartet);
     }
 }
 

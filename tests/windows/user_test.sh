@@ -25,11 +25,17 @@ trap cleanup EXIT
 id "$benutzer" >/dev/null 2>&1 && userdel -r "$benutzer" 2>/dev/null || true
 useradd --create-home --home-dir "$home" --shell /bin/sh "$benutzer"
 
-# The built tests where the user may read them (the build folder may not be).
+# Everything the user runs, copied where the user may read it: the clone
+# (and so the build folder and tools/windows/wine.sh) may lie below a folder
+# only root may enter, as root's home or a mktemp -d folder.
 chmod 755 "$work"
-cp "$build/test_datei.exe" "$build/test_gui.exe" "$work/"
+cp "$build/test_datei.exe" "$build/test_gui.exe" "$src/tools/windows/wine.sh" "$work/"
 cp "$build"/*.dll "$work/" 2>/dev/null || true
 chmod -R a+rX "$work"
+if ! runuser -u "$benutzer" -- test -x "$work/wine.sh"; then
+    echo "skipped: the ordinary user $benutzer cannot reach the temporary folder $work (TMPDIR=${TMPDIR:-/tmp})"
+    exit 77
+fi
 # The display, for the user too.
 xauth extract - "$DISPLAY" | runuser -u "$benutzer" -- xauth -f "$home/.Xauthority" merge - 2>/dev/null || true
 
@@ -38,10 +44,11 @@ als_benutzer() {
         DISPLAY="$DISPLAY" XAUTHORITY="$home/.Xauthority" LANG=C.UTF-8 LC_ALL=C.UTF-8 \
         WINEPREFIX="$home/wine" ZEV_ALS_BENUTZER=1 "$@"
 }
-echo "wine: a fresh prefix for $benutzer"
-als_benutzer "$src/tools/windows/wine.sh" wineboot -i >/dev/null 2>&1
+# The user's working folder too: the one the test was started in may be out of reach.
 cd "$work"
-als_benutzer "$src/tools/windows/wine.sh" "$work/test_datei.exe"
-als_benutzer "$src/tools/windows/wine.sh" "$work/test_gui.exe" \
+echo "wine: a fresh prefix for $benutzer"
+als_benutzer "$work/wine.sh" wineboot -i >/dev/null 2>&1
+als_benutzer "$work/wine.sh" "$work/test_datei.exe"
+als_benutzer "$work/wine.sh" "$work/test_gui.exe" \
     --gtest_filter='*LogFileTest.*:*DirectoryCommandsTest.*:*ClosingTest.*'
 echo "file layer and saving as the ordinary user $benutzer: read-only files refused and left as they were"
