@@ -157,7 +157,7 @@ void UebersichtFenster::OnClose(wxCloseEvent& event)
 void UebersichtFenster::speichern()
 {
     const std::time_t jetzt = std::time(nullptr);
-    WxSaveDialog->SetFilename(uebersicht_dateiname(*std::localtime(&jetzt)));
+    WxSaveDialog->SetFilename(uebersicht_dateiname("ZEV_teilnehmer_", *std::localtime(&jetzt), ".csv"));
     if (WxSaveDialog->ShowModal() != wxID_OK)
         return;
     const Pfad pfad = dialog_pfad(WxSaveDialog);

@@ -134,8 +134,8 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
         << angeboten;
     const std::string csv = lesen("liste.csv");
     EXPECT_EQ(csv, uebersicht_csv(frame_->uebersicht()));
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFName;Adresse;", 0), 0u);
-    EXPECT_NE(csv.find("\r\nunbekannt;9;1;"), std::string::npos) << "the highest signal first, as shown";
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"Name\";\"Adresse\";", 0), 0u);
+    EXPECT_NE(csv.find("\r\n\"unbekannt\";9;1;"), std::string::npos) << "the highest signal first, as shown";
 
     // The button asks the same; a file that cannot be replaced gives the program's message.
     ASSERT_TRUE(wxMkdir(pfad("besetzt.csv")));
