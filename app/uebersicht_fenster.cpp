@@ -1,6 +1,8 @@
 #include "app/uebersicht_fenster.h"
 
 #include <wx/display.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -12,8 +14,11 @@
 
 #include "app/dialog_pfad.h"
 #include "app/frame.h"
+#include "app/version.h"
 #include "overview/uebersicht.h"
+#include "overview/exportformat.h"
 #include "overview/uebersicht_csv.h"
+#include "overview/uebersicht_xlsx.h"
 
 namespace {
 
@@ -78,7 +83,12 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell)
     spalte->Add(knoepfe, wxSizerFlags().Border(wxALL, FromDIP(6)));
     panel->SetSizer(spalte);
 
-    WxSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    {
+        // Where the main window's dialogs start (see there), then in the folder last chosen.
+        wxLogNull still;
+        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", wxGetCwd(), "", EXPORT_FILTER,
+                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    }
 
     // Ctrl+S saves while this window has the focus, as the button does.
     wxAcceleratorEntry kuerzel(wxACCEL_CTRL, 'S', WxSpeichern->GetId());
@@ -157,19 +167,29 @@ void UebersichtFenster::OnClose(wxCloseEvent& event)
 void UebersichtFenster::speichern()
 {
     const std::time_t jetzt = std::time(nullptr);
-    WxSaveDialog->SetFilename(uebersicht_dateiname("ZEV_teilnehmer_", *std::localtime(&jetzt), ".csv"));
+    const std::tm heute = *std::localtime(&jetzt);
+    const bool csv = WxSaveDialog->GetFilterIndex() == 1;
+    WxSaveDialog->SetFilename(uebersicht_dateiname("ZEV_teilnehmer_", heute, csv ? ".csv" : ".xlsx"));
     if (WxSaveDialog->ShowModal() != wxID_OK)
         return;
-    const Pfad pfad = dialog_pfad(WxSaveDialog);
+    Pfad pfad = dialog_pfad(WxSaveDialog);
+    if (pfad.empty())
+        return;
+    const Exportformat format = exportformat_waehlen(pfad, WxSaveDialog->GetFilterIndex());
     auto* frame = wxDynamicCast(GetParent(), ZEV_DataLoggerFrm);
-    if (pfad.empty() || (frame && !frame->speichern_erlaubt(pfad)))
+    if (frame && !frame->speichern_erlaubt(pfad))
         return;
     // What the list shows once it has caught up, in its order.
     folgen();
-    const std::string bytes = uebersicht_csv(modell_);
-    const bool ok = datei_ersetzen(pfad, [&bytes](std::FILE* f) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    });
+    bool ok;
+    if (format == Exportformat::XLSX) {
+        ok = uebersicht_xlsx_speichern(modell_, {"ZEV DataLogger " ZEV_VERSION, zeitpunkt(heute)}, pfad);
+    } else {
+        const std::string bytes = uebersicht_csv(modell_);
+        ok = datei_ersetzen(pfad, [&bytes](std::FILE* f) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        });
+    }
     if (!ok)
         ZEV_DataLoggerFrm::schreibfehler_melden(this);
 }

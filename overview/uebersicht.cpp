@@ -98,6 +98,9 @@ void Uebersicht::empfangen(const Empfang& e)
     }
 
     Zeile& z = rows_[i];
+    if (erstes_.empty())
+        erstes_ = e.zeit;
+    letztes_ = e.zeit;
     ++empfangen_;
     z.signal = e.rssi;
     z.signal_min = z.telegramme ? std::min(z.signal_min, e.rssi) : e.rssi;
@@ -133,6 +136,8 @@ void Uebersicht::zuruecksetzen()
     rows_ = std::move(bleiben);
     unbekannte_ = 0;
     sammel_ = SIZE_MAX;
+    erstes_.clear();
+    letztes_.clear();
     geaendert();
     // The shown order must not point at rows that went.
     ordnen();
@@ -220,6 +225,12 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
         return z.low_batt ? "low batt" : z.pilotton ? "Pilotton Ausfall" : "OK";
     default: return std::string();
     }
+}
+
+void Uebersicht::datei_gelesen(const std::string& name)
+{
+    if (std::find(dateien_.begin(), dateien_.end(), name) == dateien_.end())
+        dateien_.push_back(name);
 }
 
 std::string Uebersicht::zusammenfassung() const

@@ -59,6 +59,14 @@ public:
     // "205 von 212 gehört · 7 nicht gehört · ..."
     std::string zusammenfassung() const;
 
+    // Time stamps of the first and the last telegram since the last reset; empty before one.
+    const std::string& erstes() const { return erstes_; }
+    const std::string& letztes() const { return letztes_; }
+
+    // The directory and pager files read (UTF-8 names without folder), each once, in order.
+    void datei_gelesen(const std::string& name);
+    const std::vector<std::string>& dateien() const { return dateien_; }
+
 private:
     struct Zeile {
         std::string name;
@@ -88,4 +96,6 @@ private:
     bool aufsteigend_ = true;
     bool ungeordnet_ = true;
     uint64_t stand_ = 0;
+    std::string erstes_, letztes_;
+    std::vector<std::string> dateien_;
 };

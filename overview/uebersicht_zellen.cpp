@@ -58,6 +58,11 @@ bool zeitpunkt_lesen(const std::string& text, Zeitpunkt& z)
     return true;
 }
 
+Zeitpunkt zeitpunkt(const std::tm& local)
+{
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
 std::string zeitpunkt_iso(const Zeitpunkt& z)
 {
     char t[40];

@@ -1,5 +1,8 @@
 #include "tests/gui/gui_test.h"
 
+#include <wx/filename.h>
+
+#include <filesystem>
 #include <regex>
 
 #include "app/ids.h"
@@ -128,11 +131,19 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     spaltenkopf(Uebersicht::SIGNAL);
     EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"90", "40", "10", ""}));
 
-    wxString angeboten;
-    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("liste.csv"), wxID_OK, &angeboten));
-    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_teilnehmer_20\d\d_\d\d_\d\d\.csv)")))
+    // The workbook is offered: a name without an extension gets the chosen
+    // filter's, a typed ".csv" writes CSV. The dialog starts in the working
+    // folder, then keeps the one last chosen.
+    std::filesystem::create_directory(datei("anders"));
+    wxString angeboten, erst, dann;
+    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("anders/mappe"), wxID_OK, &angeboten, &erst));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_teilnehmer_20\d\d_\d\d_\d\d\.xlsx)")))
         << angeboten;
-    const std::string csv = lesen("liste.csv");
+    EXPECT_TRUE(wxFileName::DirName(erst).SameAs(wxFileName::DirName(pfad("")))) << erst;
+    EXPECT_EQ(lesen("anders/mappe.xlsx").substr(0, 4), "PK\x03\x04");
+    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("anders/liste.csv"), wxID_OK, nullptr, &dann));
+    EXPECT_TRUE(wxFileName::DirName(dann).SameAs(wxFileName::DirName(pfad("anders")))) << dann;
+    const std::string csv = lesen("anders/liste.csv");
     EXPECT_EQ(csv, uebersicht_csv(frame_->uebersicht()));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"Name\";\"Adresse\";", 0), 0u);
     EXPECT_NE(csv.find("\r\n\"unbekannt\";9;1;"), std::string::npos) << "the highest signal first, as shown";

@@ -144,6 +144,8 @@ TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
     EXPECT_EQ(u.text(0, S::SIGNAL_MIN), "70");
     EXPECT_EQ(u.text(0, S::LEBENDMELDUNG), "");
     EXPECT_EQ(u.text(0, S::ZUSTAND), "OK");
+    EXPECT_EQ(u.erstes(), "t3") << "the walk's time span starts again";
+    EXPECT_EQ(u.letztes(), "t3");
 }
 
 TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
