@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/ids.h"
@@ -50,6 +51,7 @@ protected:
     }
     // Ctrl+S in the overview: the accelerator sends the save button's id as a menu command.
     void strg_s() { klicken(frame_->WxUebersicht, wxEVT_MENU, frame_->WxUebersicht->WxSpeichern->GetId()); }
+    void strg_p() { klicken(frame_->WxUebersicht, wxEVT_MENU, frame_->WxUebersicht->WxBericht->GetId()); }
 };
 
 TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
@@ -161,6 +163,44 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
+}
+
+// The desktop's browser is the script in the first of its data folders (see
+// tests/gui/CMakeLists.txt).
+TEST_F(UebersichtFensterTest, ReportIsSavedAndOpenedInTheBrowser)
+{
+    wxString ordner_liste;
+    wxGetEnv("XDG_DATA_DIRS", &ordner_liste);
+    const std::filesystem::path browser = ordner_liste.BeforeFirst(':').utf8_string();
+    if (!std::filesystem::exists(browser / "testbrowser.sh"))
+        GTEST_SKIP() << "no test browser: run through ctest";
+    const std::filesystem::path geoeffnet = browser / "geoeffnet";
+    std::filesystem::remove(geoeffnet);
+    UebersichtFenster* fenster = oeffnen();
+    senden("RX;090;001;064;226;001;000;129");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"low batt", "nicht gehört"}));
+    EXPECT_EQ(fenster->WxBericht->GetLabel(), "Bericht...");
+
+    wxString angeboten, ordner;
+    wxTEST_DIALOG(strg_p(), DateiDialog("Speichern unter...", pfad("bericht.html"), wxID_OK, &angeboten, &ordner));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_bericht_20\d\d_\d\d_\d\d\.html)")))
+        << angeboten;
+    EXPECT_TRUE(wxFileName::DirName(ordner).SameAs(wxFileName::DirName(pfad("")))) << ordner;
+    const std::string html = lesen("bericht.html");
+    EXPECT_NE(html.find("Zimmer M\xC3\xBCller"), std::string::npos);
+    EXPECT_NE(html.find("</html>\r\n"), std::string::npos) << "written as text";
+    ASSERT_TRUE(warte_bis([&] { return std::filesystem::exists(geoeffnet); }, 10000));
+    std::string url;
+    std::getline(std::ifstream(geoeffnet), url);
+    // The desktop hands a local file over by its path.
+    EXPECT_EQ(url, pfad("bericht.html").utf8_string());
+    EXPECT_EQ(fenster->WxZusammenfassung->GetLabel().utf8_string(), frame_->uebersicht().zusammenfassung());
+
+    // The button asks the same; a file that cannot be replaced gives the program's message.
+    ASSERT_TRUE(wxMkdir(pfad("besetzt.html")));
+    wxTEST_DIALOG(klicken(fenster->WxBericht, wxEVT_BUTTON, fenster->WxBericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("besetzt.html")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
 #include "overview/uebersicht_xlsx.h"
+#include "tests/overview/befehl.h"
 
 namespace {
 
@@ -55,30 +57,19 @@ std::string hex_lesen(const std::string& feld)
 // the readers are Debian's packages (python3-openpyxl).
 std::vector<std::vector<std::string>> lesen(const char* art, const std::filesystem::path& datei)
 {
-    const std::string befehl =
-        std::string("/usr/bin/python3 " ZEV_QUELLE "/tests/overview/export_lesen.py ") + art + " '" + datei.string() + "'";
+    const std::string befehl = std::string("/usr/bin/python3 " ZEV_QUELLE "/tests/overview/export_lesen.py ") + art +
+                               " '" + datei.string() + "'";
+    int status;
+    const std::string ausgabe = befehl_ausgabe(befehl, &status);
+    EXPECT_EQ(status, 0) << befehl;
     std::vector<std::vector<std::string>> zeilen;
-    FILE* p = popen(befehl.c_str(), "r");
-    if (!p)
-        return zeilen;
-    std::string zeile;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c != '\n') {
-            zeile += char(c);
-            continue;
-        }
+    std::istringstream text(ausgabe);
+    for (std::string zeile; std::getline(text, zeile);) {
         zeilen.emplace_back();
-        size_t start = 0;
-        while (start < zeile.size()) {
-            size_t ende = zeile.find(' ', start);
-            if (ende == std::string::npos)
-                ende = zeile.size();
-            zeilen.back().push_back(hex_lesen(zeile.substr(start, ende - start)));
-            start = ende + 1;
-        }
-        zeile.clear();
+        std::istringstream felder(zeile);
+        for (std::string feld; felder >> feld;)
+            zeilen.back().push_back(hex_lesen(feld));
     }
-    EXPECT_EQ(pclose(p), 0) << befehl;
     return zeilen;
 }
 
