@@ -10,33 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1252.h"
 #include "overview/exportformat.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
 #include "overview/uebersicht_xlsx.h"
 #include "tests/overview/befehl.h"
+#include "tests/overview/heikle_namen.h"
 
 namespace {
 
-// Names that a spreadsheet would split, convert or evaluate.
-const std::vector<std::string> kNamen = {
-    "M\xC3\xBCller, Zi. 7",
-    "1,5 OG",
-    "Flur; Nord",
-    "Schrank 19\"",
-    "\"zitiert\"",
-    "0815",
-    "1E5",
-    "12.03.2024",
-    "=HYPERLINK(\"http://x\",\"y\")",
-    "=cmd|' /C calc'!A0",
-    "+49 170",
-    "-5",
-    "@SUMME(A1)",
-    "\tEinzug",
-    cp1252_to_utf8("\x80 \x84Zitat\x93 \x96 \x9C \xDF"),
-};
+const std::vector<std::string>& kNamen = heikle_namen();
 
 // Who would evaluate the name: it arrives with an apostrophe before it.
 std::string entschaerft(const std::string& name)
@@ -79,15 +62,7 @@ protected:
     {
         ordner_ = std::filesystem::temp_directory_path() / ("zev_export_" + std::to_string(getpid()));
         std::filesystem::create_directories(ordner_);
-        std::vector<Verzeichniseintrag> eintraege;
-        for (size_t i = 0; i < kNamen.size(); ++i)
-            eintraege.push_back({kNamen[i], uint32_t(1000 + i)});
-        u.verzeichnis_uebernehmen(eintraege);
-        // Every other name heard; the first with a low battery.
-        for (size_t i = 0; i < kNamen.size(); i += 2)
-            u.empfangen({"2026/12/16 00:56:0" + std::to_string(i % 10), kNamen[i], uint32_t(1000 + i),
-                         uint8_t(i == 0 ? 0x81 : 1), 1, uint8_t(10 * i)});
-        u.ordnen();
+        heikle_uebersicht(u);
     }
     void TearDown() override { std::filesystem::remove_all(ordner_); }
 
@@ -118,8 +93,6 @@ TEST_F(ExportTest, CsvArrivesFieldForField)
 TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
 {
     const std::filesystem::path datei = ordner_ / "liste.xlsx";
-    u.datei_gelesen("konfig.vlk");
-    u.datei_gelesen("Station \xC3\x9C.pag");
     ASSERT_TRUE(uebersicht_xlsx_speichern(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 1, 2, 3}}, datei));
     const auto zeilen = lesen("xlsx", datei);
     ASSERT_EQ(zeilen.size(), 1 + 1 + kNamen.size() + 1 + 1 + 6 + 1);
@@ -148,7 +121,7 @@ TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
         EXPECT_EQ(zeilen[2 + i], erwartet) << kNamen[i];
     }
     const size_t info = 2 + kNamen.size();
-    EXPECT_EQ(zeilen[info], (std::vector<std::string>{"A2", "A1:I16", "dd.mm.yyyy hh:mm:ss"}));
+    EXPECT_EQ(zeilen[info], (std::vector<std::string>{"A2", "A1:I" + std::to_string(kNamen.size() + 1), "dd.mm.yyyy hh:mm:ss"}));
     EXPECT_EQ(zeilen[info + 1], std::vector<std::string>{"Info"});
     const std::vector<std::vector<std::string>> angaben = {
         {"s:Von", "d:2026-12-16 00:56:00", "f:- bold"},
