@@ -119,9 +119,10 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
     const std::string zeitraum = u.erstes().empty() ? std::string("keine Telegramme")
                                                     : zeit_deutsch(u.erstes()) + " bis " + zeit_deutsch(u.letztes());
 
+    const std::string titel = html_text("Pr\xC3\xBC" "fbericht" + (ort.empty() ? "" : " " + ort));
     std::string s = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n";
-    s += "<title>Pr\xC3\xBC" "fbericht " + html_text(ort) + "</title>\n<style>" + STIL + "</style>\n</head>\n<body>\n";
-    s += "<h1>Pr\xC3\xBC" "fbericht " + html_text(ort) + "</h1>\n";
+    s += "<title>" + titel + "</title>\n<style>" + STIL + "</style>\n</head>\n<body>\n";
+    s += "<h1>" + titel + "</h1>\n";
     s += "<p class=\"angaben\">Zeitraum: " + html_text(zeitraum) + "<br>Erstellt: " +
          html_text(zeitpunkt_deutsch(angaben.erstellt)) + " mit " + html_text(angaben.programm) + "</p>\n";
     s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
