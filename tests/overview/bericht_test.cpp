@@ -131,7 +131,7 @@ TEST_F(BerichtTest, ChromiumPrintsEveryParticipantOnA4)
               std::string::npos);
 
     // The README shows the first page as rendered here.
-    befehl_ausgabe("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf.string() + "' bericht_seite1", &status);
+    befehl_ausgabe("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf.string() + "' " ZEV_BAU "/bericht_seite1", &status);
     EXPECT_EQ(status, 0);
 }
 
