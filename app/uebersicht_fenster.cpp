@@ -1,8 +1,12 @@
 #include "app/uebersicht_fenster.h"
 
 #include <wx/display.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +17,14 @@
 
 #include "app/dialog_pfad.h"
 #include "app/frame.h"
+#include "app/version.h"
 #include "common/ortszeit.h"
+#include "common/textfile.h"
+#include "overview/bericht_html.h"
+#include "overview/exportformat.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
+#include "overview/uebersicht_xlsx.h"
 
 namespace {
 
@@ -71,24 +80,38 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxListe = new UebersichtListe(panel, modell_);
     WxZuruecksetzen = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Zur\xC3\xBC" "cksetzen"));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");
+    WxBericht = new wxButton(panel, wxID_ANY, "Bericht...");
 
     wxBoxSizer* knoepfe = new wxBoxSizer(wxHORIZONTAL);
     knoepfe->Add(WxZuruecksetzen);
     knoepfe->AddSpacer(FromDIP(8));
     knoepfe->Add(WxSpeichern);
+    knoepfe->AddSpacer(FromDIP(8));
+    knoepfe->Add(WxBericht);
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxZusammenfassung, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
     spalte->Add(WxListe, wxSizerFlags(1).Expand());
     spalte->Add(knoepfe, wxSizerFlags().Border(wxALL, FromDIP(6)));
     panel->SetSizer(spalte);
 
-    WxSaveDialog = new wxFileDialog(this, "Speichern unter...", "", "", "*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    {
+        // Where the main window's dialogs start (see there), then in the folder last chosen.
+        wxLogNull still;
+        const wxString start = wxGetCwd();
+        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", EXPORT_FILTER,
+                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    }
 
-    // Ctrl+S saves while this window has the focus, as the button does.
-    wxAcceleratorEntry kuerzel(wxACCEL_CTRL, 'S', WxSpeichern->GetId());
-    SetAcceleratorTable(wxAcceleratorTable(1, &kuerzel));
+    // Ctrl+S saves and Ctrl+P makes the report while this window has the focus, as the buttons do.
+    wxAcceleratorEntry kuerzel[2] = {{wxACCEL_CTRL, 'S', WxSpeichern->GetId()},
+                                     {wxACCEL_CTRL, 'P', WxBericht->GetId()}};
+    SetAcceleratorTable(wxAcceleratorTable(2, kuerzel));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { speichern(); }, WxSpeichern->GetId());
     WxSpeichern->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { speichern(); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
+    WxBericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { bericht(); });
     WxZuruecksetzen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         modell_.zuruecksetzen();
         folgen();
@@ -112,6 +135,7 @@ UebersichtFenster::~UebersichtFenster()
 {
     // A file dialog is no child window on every platform.
     delete WxSaveDialog;
+    delete WxBerichtDialog;
 }
 
 void UebersichtFenster::zeigen()
@@ -134,7 +158,7 @@ void UebersichtFenster::folgen()
         WxListe->SetItemCount(n);
     if (n > 0)
         WxListe->RefreshItems(0, n - 1);
-    const wxString text = wxString::FromUTF8(modell_.zusammenfassung());
+    const wxString text = wxString::FromUTF8(modell_.zusammenfassung()) + hinweis_;
     if (WxZusammenfassung->GetLabel() != text)
         WxZusammenfassung->SetLabel(text);
 }
@@ -161,18 +185,52 @@ void UebersichtFenster::OnClose(wxCloseEvent& event)
 void UebersichtFenster::speichern()
 {
     const std::time_t jetzt = std::time(nullptr);
-    WxSaveDialog->SetFilename(uebersicht_dateiname(ortszeit(jetzt)));
+    const std::tm heute = ortszeit(jetzt);
+    const bool csv = WxSaveDialog->GetFilterIndex() == 1;
+    WxSaveDialog->SetFilename(uebersicht_dateiname("ZEV_teilnehmer_", heute, csv ? ".csv" : ".xlsx"));
     if (WxSaveDialog->ShowModal() != wxID_OK)
         return;
-    const Pfad pfad = dialog_pfad(WxSaveDialog);
+    Pfad pfad = dialog_pfad(WxSaveDialog);
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
+    const Exportformat format = exportformat_waehlen(pfad, WxSaveDialog->GetFilterIndex());
     // What the list shows once it has caught up, in its order.
     folgen();
-    const std::string bytes = uebersicht_csv(modell_);
-    const bool ok = datei_ersetzen(pfad, [&bytes](std::FILE* f) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    });
+    bool ok;
+    if (format == Exportformat::XLSX) {
+        ok = uebersicht_xlsx_speichern(modell_, {"ZEV DataLogger " ZEV_VERSION, zeitpunkt(heute)}, pfad);
+    } else {
+        const std::string bytes = uebersicht_csv(modell_);
+        ok = datei_ersetzen(pfad, [&bytes](std::FILE* f) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        });
+    }
     if (!ok)
         ZEV_DataLoggerFrm::schreibfehler_melden(this);
+}
+
+void UebersichtFenster::bericht()
+{
+    const std::time_t jetzt = std::time(nullptr);
+    const std::tm heute = ortszeit(jetzt);
+    WxBerichtDialog->SetFilename(uebersicht_dateiname("ZEV_bericht_", heute, ".html"));
+    if (WxBerichtDialog->ShowModal() != wxID_OK)
+        return;
+    const Pfad pfad = dialog_pfad(WxBerichtDialog);
+    if (pfad.empty() || !speichern_erlaubt_(pfad))
+        return;
+    folgen();
+    if (!text_schreiben(pfad, bericht_html(modell_, {"ZEV DataLogger " ZEV_VERSION, zeitpunkt(heute)}))) {
+        ZEV_DataLoggerFrm::schreibfehler_melden(this);
+        return;
+    }
+    // The browser prints it or saves it as PDF. Without one it is saved all the
+    // same: the summary line says where, no message box interrupts the walk.
+    const wxString name = WxBerichtDialog->GetPath();
+    wxLogNull still;
+    hinweis_ = wxLaunchDefaultBrowser(wxFileName::FileNameToURL(wxFileName(name)))
+                   ? wxString()
+                   : wxString::FromUTF8(" \xC2\xB7 Bericht gespeichert: ") + name;
+    gezeigt_ = UINT64_MAX;
+    folgen();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The participant overview's window: a summary line, the list and two buttons.
+// The participant overview's window: a summary line, the list and three buttons.
 // It shows the main window's model; closing it only hides it.
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -43,12 +43,16 @@ public:
     UebersichtListe* WxListe = nullptr;
     wxButton* WxZuruecksetzen = nullptr;
     wxButton* WxSpeichern = nullptr;
+    wxButton* WxBericht = nullptr;
     wxFileDialog* WxSaveDialog = nullptr;
+    wxFileDialog* WxBerichtDialog = nullptr;
 
 private:
     // Brings the list and the summary up to the model, when it changed.
     void folgen();
     void speichern();
+    // Saves the inspection report and opens it in the user's browser.
+    void bericht();
 
     void OnClose(wxCloseEvent& event);
     void OnSpalte(wxListEvent& event);
@@ -58,5 +62,7 @@ private:
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     uint64_t gezeigt_ = UINT64_MAX;  // the model's state the list shows
+    // Said behind the summary: where a report went that no browser opened.
+    wxString hinweis_;
     std::chrono::steady_clock::time_point letzte_folge_;
 };

@@ -1,4 +1,5 @@
 #include "app/frame.h"
+#include "common/cp1252.h"
 #include "directory/directory_file.h"
 #include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
@@ -14,6 +15,8 @@ bool ZEV_DataLoggerFrm::verzeichnis_laden(const Pfad& path)
     const bool geoeffnet = eintraege_laden(path, &nicht_uebernommen);
     // New records show in the overview as not heard yet.
     uebersicht_->verzeichnis_uebernehmen(verzeichnis_eintraege());
+    if (geoeffnet)
+        uebersicht_->datei_gelesen(utf8_lenient(path.filename().u8string()));
     if (nicht_uebernommen)
         wxMessageBox(wxString::Format(L"Das Teilnehmerverzeichnis ist voll (%u Einträge). "
                                       L"%u Einträge wurden nicht übernommen.",

@@ -96,6 +96,10 @@ void Uebersicht::empfangen(const Telegramm& t)
     }
 
     Zeile& z = rows_[i];
+    if (!gehoert_)
+        erstes_ = t.zeit;
+    gehoert_ = true;
+    letztes_ = t.zeit;
     ++empfangen_;
     z.signal = t.rssi;
     z.signal_min = z.telegramme ? std::min(z.signal_min, t.rssi) : t.rssi;
@@ -131,6 +135,7 @@ void Uebersicht::zuruecksetzen()
     rows_ = std::move(bleiben);
     unbekannte_ = 0;
     sammel_ = SIZE_MAX;
+    gehoert_ = false;
     geaendert();
     // The shown order must not point at rows that went.
     ordnen();
@@ -219,6 +224,22 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
         return z.low_batt ? "low batt" : z.pilotton ? "Pilotton Ausfall" : "OK";
     default: return std::string();
     }
+}
+
+std::string Uebersicht::erstes() const
+{
+    return gehoert_ ? zeitstempel_text(erstes_) : std::string();
+}
+
+std::string Uebersicht::letztes() const
+{
+    return gehoert_ ? zeitstempel_text(letztes_) : std::string();
+}
+
+void Uebersicht::datei_gelesen(const std::string& name)
+{
+    if (std::find(dateien_.begin(), dateien_.end(), name) == dateien_.end())
+        dateien_.push_back(name);
 }
 
 std::string Uebersicht::zusammenfassung() const

@@ -52,6 +52,14 @@ public:
     // "205 von 212 gehört · 7 nicht gehört · ..."
     std::string zusammenfassung() const;
 
+    // Time stamps of the first and the last telegram since the last reset; empty before one.
+    std::string erstes() const;
+    std::string letztes() const;
+
+    // The directory and pager files read (UTF-8 names without folder), each once, in order.
+    void datei_gelesen(const std::string& name);
+    const std::vector<std::string>& dateien() const { return dateien_; }
+
 private:
     struct Zeile {
         std::string name;
@@ -81,4 +89,7 @@ private:
     bool aufsteigend_ = true;
     bool ungeordnet_ = true;
     uint64_t stand_ = 0;
+    time_t erstes_ = 0, letztes_ = 0;
+    bool gehoert_ = false;  // a telegram since the last reset
+    std::vector<std::string> dateien_;
 };

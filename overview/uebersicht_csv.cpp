@@ -5,23 +5,36 @@
 
 #include "common/ortszeit.h"
 #include "overview/uebersicht.h"
+#include "overview/uebersicht_zellen.h"
 
 namespace {
 
-// Quoted only when it must be (RFC 4180): a spreadsheet then reads numbers as numbers.
-void feld(std::string& out, const std::string& text)
+// Every text quoted, so a spreadsheet that also splits at commas or tabs keeps
+// it whole. A leading character that would make a spreadsheet evaluate the
+// text as a formula gets an apostrophe before it.
+void text_feld(std::string& out, const std::string& text)
 {
-    if (text.find_first_of(";\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
     out += '"';
+    if (!text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos)
+        out += '\'';
     for (char c : text) {
         if (c == '"')
             out += '"';
         out += c;
     }
     out += '"';
+}
+
+void feld(std::string& out, const std::string& text, Zellart art)
+{
+    Zeitpunkt z;
+    if (art == Zellart::ZAHL || text.empty())
+        out += text;
+    else if (art == Zellart::ZEIT && zeitpunkt_lesen(text, z))
+        // Unquoted, in the order a spreadsheet reads as date and time.
+        out += zeitpunkt_iso(z);
+    else
+        text_feld(out, text);
 }
 
 } // namespace
@@ -32,21 +45,21 @@ std::string uebersicht_csv(const Uebersicht& u)
     for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
         if (s)
             out += ';';
-        feld(out, Uebersicht::ueberschrift(s));
+        text_feld(out, Uebersicht::ueberschrift(s));
     }
     out += "\r\n";
     for (size_t z = 0; z < u.zeilen(); ++z) {
         for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
             if (s)
                 out += ';';
-            feld(out, u.text(z, s));
+            feld(out, u.text(z, s), zellart(s));
         }
         out += "\r\n";
     }
     return out;
 }
 
-std::string uebersicht_dateiname(const std::tm& local)
+std::string uebersicht_dateiname(const char* anfang, const std::tm& local, const char* endung)
 {
-    return "ZEV_teilnehmer_" + datum_text(local, '_') + ".csv";
+    return anfang + datum_text(local, '_') + endung;
 }

@@ -43,7 +43,7 @@ TEST(Datum, EightBitYearInTimeStampsAndFileNames)
         t.tm_sec = f.sekunde;
         EXPECT_EQ(zeitstempel_text(t), f.zeitstempel);
         EXPECT_EQ(log_default_name(t), f.log);
-        EXPECT_EQ(uebersicht_dateiname(t), f.uebersicht);
+        EXPECT_EQ(uebersicht_dateiname("ZEV_teilnehmer_", t, ".csv"), f.uebersicht);
     }
 }
 

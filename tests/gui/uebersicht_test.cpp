@@ -1,5 +1,9 @@
 #include "tests/gui/gui_test.h"
 
+#include <wx/filename.h>
+
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/ids.h"
@@ -47,6 +51,7 @@ protected:
     }
     // Ctrl+S in the overview: the accelerator sends the save button's id as a menu command.
     void strg_s() { klicken(frame_->WxUebersicht, wxEVT_MENU, frame_->WxUebersicht->WxSpeichern->GetId()); }
+    void strg_p() { klicken(frame_->WxUebersicht, wxEVT_MENU, frame_->WxUebersicht->WxBericht->GetId()); }
 };
 
 TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
@@ -128,14 +133,22 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     spaltenkopf(Uebersicht::SIGNAL);
     EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"90", "40", "10", ""}));
 
-    wxString angeboten;
-    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("liste.csv"), wxID_OK, &angeboten));
-    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_teilnehmer_20\d\d_\d\d_\d\d\.csv)")))
+    // The workbook is offered: a name without an extension gets the chosen
+    // filter's, a typed ".csv" writes CSV. The dialog starts in the working
+    // folder, then keeps the one last chosen.
+    std::filesystem::create_directory(datei("anders"));
+    wxString angeboten, erst, dann;
+    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("anders/mappe"), wxID_OK, &angeboten, &erst));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_teilnehmer_20\d\d_\d\d_\d\d\.xlsx)")))
         << angeboten;
-    const std::string csv = lesen("liste.csv");
+    EXPECT_TRUE(wxFileName::DirName(erst).SameAs(wxFileName::DirName(pfad("")))) << erst;
+    EXPECT_EQ(lesen("anders/mappe.xlsx").substr(0, 4), "PK\x03\x04");
+    wxTEST_DIALOG(strg_s(), DateiDialog("Speichern unter...", pfad("anders/liste.csv"), wxID_OK, nullptr, &dann));
+    EXPECT_TRUE(wxFileName::DirName(dann).SameAs(wxFileName::DirName(pfad("anders")))) << dann;
+    const std::string csv = lesen("anders/liste.csv");
     EXPECT_EQ(csv, uebersicht_csv(frame_->uebersicht()));
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFName;Adresse;", 0), 0u);
-    EXPECT_NE(csv.find("\r\nunbekannt;9;1;"), std::string::npos) << "the highest signal first, as shown";
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF\"Name\";\"Adresse\";", 0), 0u);
+    EXPECT_NE(csv.find("\r\n\"unbekannt\";9;1;"), std::string::npos) << "the highest signal first, as shown";
 
     // The button asks the same; a file that cannot be replaced gives the program's message.
     ASSERT_TRUE(wxMkdir(pfad("besetzt.csv")));
@@ -150,6 +163,44 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
+}
+
+// The desktop's browser is the script in the first of its data folders (see
+// tests/gui/CMakeLists.txt).
+TEST_F(UebersichtFensterTest, ReportIsSavedAndOpenedInTheBrowser)
+{
+    wxString ordner_liste;
+    wxGetEnv("XDG_DATA_DIRS", &ordner_liste);
+    const std::filesystem::path browser = ordner_liste.BeforeFirst(':').utf8_string();
+    if (!std::filesystem::exists(browser / "testbrowser.sh"))
+        GTEST_SKIP() << "no test browser: run through ctest";
+    const std::filesystem::path geoeffnet = browser / "geoeffnet";
+    std::filesystem::remove(geoeffnet);
+    UebersichtFenster* fenster = oeffnen();
+    senden("RX;090;001;064;226;001;000;129");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"low batt", "nicht gehört"}));
+    EXPECT_EQ(fenster->WxBericht->GetLabel(), "Bericht...");
+
+    wxString angeboten, ordner;
+    wxTEST_DIALOG(strg_p(), DateiDialog("Speichern unter...", pfad("bericht.html"), wxID_OK, &angeboten, &ordner));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_bericht_20\d\d_\d\d_\d\d\.html)")))
+        << angeboten;
+    EXPECT_TRUE(wxFileName::DirName(ordner).SameAs(wxFileName::DirName(pfad("")))) << ordner;
+    const std::string html = lesen("bericht.html");
+    EXPECT_NE(html.find("Zimmer M\xC3\xBCller"), std::string::npos);
+    EXPECT_NE(html.find("</html>\r\n"), std::string::npos) << "written as text";
+    ASSERT_TRUE(warte_bis([&] { return std::filesystem::exists(geoeffnet); }, 10000));
+    std::string url;
+    std::getline(std::ifstream(geoeffnet), url);
+    // The desktop hands a local file over by its path.
+    EXPECT_EQ(url, pfad("bericht.html").utf8_string());
+    EXPECT_EQ(fenster->WxZusammenfassung->GetLabel().utf8_string(), frame_->uebersicht().zusammenfassung());
+
+    // The button asks the same; a file that cannot be replaced gives the program's message.
+    ASSERT_TRUE(wxMkdir(pfad("besetzt.html")));
+    wxTEST_DIALOG(klicken(fenster->WxBericht, wxEVT_BUTTON, fenster->WxBericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("besetzt.html")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
 }
 
 } // namespace

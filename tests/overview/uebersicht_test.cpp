@@ -9,6 +9,8 @@
 #include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
+#include "overview/uebersicht_zellen.h"
+#include "tests/overview/telegramm_fall.h"
 
 namespace {
 
@@ -17,28 +19,6 @@ using S = Uebersicht;
 // A site of three records; "Bad" is heard under two masks, which the log shows alike.
 const std::vector<Verzeichniseintrag> kVerzeichnis = {
     {"Zimmer 1", 100}, {"Bad", 200}, {"Flur", 300}, {"Bad", 200}};
-
-// A live telegram at a local time "2026/12/15 10:00:01" (any other text: a
-// time no check looks at) from a sender the log names `name`.
-Telegramm telegramm(const std::string& zeit, const std::string& name, uint32_t adresse, uint8_t status,
-                    uint8_t modus, uint8_t rssi)
-{
-    Telegramm t;
-    std::tm local{};
-    if (std::sscanf(zeit.c_str(), "%d/%d/%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
-                    &local.tm_hour, &local.tm_min, &local.tm_sec) == 6) {
-        local.tm_year -= 1900;
-        local.tm_mon -= 1;
-        local.tm_isdst = -1;
-        t.zeit = std::mktime(&local);
-    }
-    t.name = name == "unbekannt" ? NAME_UNBEKANNT : name_nummer(name.c_str());
-    t.adresse = adresse;
-    t.status = status;
-    t.modus = modus;
-    t.rssi = rssi;
-    return t;
-}
 
 // All cells of the shown rows, one string per row, fields joined by '|'.
 std::vector<std::string> zeilen(Uebersicht& u)
@@ -156,11 +136,13 @@ TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
     EXPECT_EQ(u.sortierspalte(), S::NAME) << "the chosen order stays";
     EXPECT_FALSE(u.markiert(0));
     // Heard again after the reset: a fresh start, not the old minimum.
-    u.empfangen(telegramm("t3", "Bad", 200, 1, 1, 70));
+    u.empfangen(telegramm("2026/12/15 10:00:03", "Bad", 200, 1, 1, 70));
     u.ordnen();
     EXPECT_EQ(u.text(0, S::SIGNAL_MIN), "70");
     EXPECT_EQ(u.text(0, S::LEBENDMELDUNG), "");
     EXPECT_EQ(u.text(0, S::ZUSTAND), "OK");
+    EXPECT_EQ(u.erstes(), "2026/12/15 10:00:03") << "the walk's time span starts again";
+    EXPECT_EQ(u.letztes(), "2026/12/15 10:00:03");
 }
 
 TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
@@ -205,20 +187,69 @@ TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
 TEST_F(UebersichtTest, CsvForAGermanSpreadsheet)
 {
     Uebersicht v;
-    v.verzeichnis_uebernehmen({{"Zimmer 1", 100}, {"B\xC3\xBCro; \"Nord\"", 200}, {"Zeile\r\nzwei", 7}});
+    v.verzeichnis_uebernehmen({{"Zimmer 1", 100}, {"B\xC3\xBCro; \"Nord\"", 200}, {"=1+1", 7}});
     v.empfangen(telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 0x81, 160, 50));
     v.ordnen();
     EXPECT_EQ(uebersicht_csv(v),
               "\xEF\xBB\xBF"
-              "Name;Adresse;Telegramme;Zuletzt;Lebendmeldung;Signal;Signal min;Signal max;Zustand\r\n"
-              "Zimmer 1;100;1;2026/12/15 10:00:01;2026/12/15 10:00:01;50;50;50;low batt\r\n"
-              "\"B\xC3\xBCro; \"\"Nord\"\"\";200;0;;;;;;nicht geh\xC3\xB6rt\r\n"
-              "\"Zeile\r\nzwei\";7;0;;;;;;nicht geh\xC3\xB6rt\r\n");
+              "\"Name\";\"Adresse\";\"Telegramme\";\"Zuletzt\";\"Lebendmeldung\";\"Signal\";\"Signal min\";"
+              "\"Signal max\";\"Zustand\"\r\n"
+              "\"Zimmer 1\";100;1;2026-12-15 10:00:01;2026-12-15 10:00:01;50;50;50;\"low batt\"\r\n"
+              "\"B\xC3\xBCro; \"\"Nord\"\"\";200;0;;;;;;\"nicht geh\xC3\xB6rt\"\r\n"
+              "\"'=1+1\";7;0;;;;;;\"nicht geh\xC3\xB6rt\"\r\n");
     // The rows in the order shown.
     v.sortieren_nach(S::ADRESSE);
     v.ordnen();
     const std::string csv = uebersicht_csv(v);
-    EXPECT_LT(csv.find("\"Zeile"), csv.find("Zimmer 1;"));
+    EXPECT_LT(csv.find("\"'=1+1"), csv.find("\"Zimmer 1\";"));
+}
+
+TEST(UebersichtDateiname, YearCountsFrom2000LikeTheLog)
+{
+    struct Fall {
+        int jahr, monat, tag;
+        const char *anfang, *endung, *name;
+    } faelle[] = {
+        {2026, 12, 5, "ZEV_teilnehmer_", ".csv", "ZEV_teilnehmer_2026_12_05.csv"},
+        {1999, 1, 31, "ZEV_teilnehmer_", ".xlsx", "ZEV_teilnehmer_20255_01_31.xlsx"},
+        {2100, 6, 1, "ZEV_bericht_", ".html", "ZEV_bericht_20100_06_01.html"},
+    };
+    for (const Fall& f : faelle) {
+        std::tm t{};
+        t.tm_year = f.jahr - 1900;
+        t.tm_mon = f.monat - 1;
+        t.tm_mday = f.tag;
+        EXPECT_EQ(uebersicht_dateiname(f.anfang, t, f.endung), f.name);
+    }
+}
+
+TEST(UebersichtZeitpunkt, OnlyTheLogsTimeStampsAreTimes)
+{
+    struct Fall {
+        const char *text, *iso;  // iso nullptr: no time stamp
+    } faelle[] = {
+        {"2026/12/16 00:56:02", "2026-12-16 00:56:02"},
+        {"20100/01/02 03:04:05", "2100-01-02 03:04:05"},
+        {"20255/12/31 23:59:59", "2255-12-31 23:59:59"},
+        {"2000/01/01 00:00:00", "2000-01-01 00:00:00"},
+        {"20256/01/01 00:00:00", nullptr},
+        {"20026/01/01 00:00:00", nullptr},
+        {"2026/13/01 00:00:00", nullptr},
+        {"2026/12/16 24:00:00", nullptr},
+        {"2026/12/16 00:56:02 ", nullptr},
+        {"2026/12/16 0:56:02", nullptr},
+        {"2026-12-16 00:56:02", nullptr},
+        {"", nullptr},
+    };
+    for (const Fall& f : faelle) {
+        Zeitpunkt z;
+        ASSERT_EQ(zeitpunkt_lesen(f.text, z), f.iso != nullptr) << f.text;
+        if (f.iso) {
+            EXPECT_EQ(zeitpunkt_iso(z), f.iso);
+        }
+    }
+    EXPECT_EQ(zeit_deutsch("2026/12/16 00:56:02"), "16.12.2026 00:56:02");
+    EXPECT_EQ(zeit_deutsch("gestern"), "gestern");
 }
 
 TEST(UebersichtVerzeichnis, RecordsAsTheLogNamesThem)

@@ -1,11 +1,12 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (posix threads).
-# ZEV_WX_PREFIX and ZEV_HIDAPI_PREFIX name the libraries tools/windows/build.sh built.
+# ZEV_WX_PREFIX, ZEV_HIDAPI_PREFIX and ZEV_XLSXWRITER_PREFIX name the libraries
+# tools/windows/build.sh built.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${ZEV_WX_PREFIX} ${ZEV_HIDAPI_PREFIX})
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${ZEV_WX_PREFIX} ${ZEV_HIDAPI_PREFIX} ${ZEV_XLSXWRITER_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -19,4 +20,4 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 # Test programs run under wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
 # try_compile projects read this file again and need the same prefixes.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEV_WX_PREFIX ZEV_HIDAPI_PREFIX)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEV_WX_PREFIX ZEV_HIDAPI_PREFIX ZEV_XLSXWRITER_PREFIX)

@@ -1,12 +1,15 @@
-# Builds the Windows wxWidgets (static) and hidapi (a DLL) from Debian's source
-# packages into a cache outside the clone, keyed by version and options, and
-# reuses what is there. Sourced by tools/windows/build.sh.
-#   zev_win_wx      -> sets ZEV_WX_PREFIX
-#   zev_win_hidapi  -> sets ZEV_HIDAPI_PREFIX
+# Builds the Windows wxWidgets (static), hidapi (a DLL) and libxlsxwriter
+# (static) from Debian's source packages into a cache outside the clone, keyed
+# by version and options, and reuses what is there. Sourced by
+# tools/windows/build.sh.
+#   zev_win_wx          -> sets ZEV_WX_PREFIX
+#   zev_win_hidapi      -> sets ZEV_HIDAPI_PREFIX
+#   zev_win_xlsxwriter  -> sets ZEV_XLSXWRITER_PREFIX
 
 ZEV_WIN_HOST=x86_64-w64-mingw32
 ZEV_WX_VERSION=3.2.2
 ZEV_HIDAPI_VERSION=0.13.1
+ZEV_XLSXWRITER_VERSION=1.1.4
 # Debian removed the bundled png/jpeg/tiff/expat; nothing here needs them.
 # The -posix compilers: the plain names may be the win32-thread ones.
 ZEV_WX_OPTIONS=(--host=$ZEV_WIN_HOST CC=$ZEV_WIN_HOST-gcc-posix CXX=$ZEV_WIN_HOST-g++-posix --with-msw --disable-shared --with-cxx=17
@@ -107,6 +110,29 @@ zev_win_hidapi() {
     $ZEV_WIN_HOST-gcc-posix "${cflags[@]}" -I"$src/hidapi" -I"$src/windows" "$src/windows/hid.c" \
         -o "$ZEV_PREFIX/bin/hidapi.dll" -Wl,--out-implib,"$ZEV_PREFIX/lib/libhidapi.dll.a"
     cp "$src/hidapi/hidapi.h" "$src/windows/hidapi_winapi.h" "$ZEV_PREFIX/include/hidapi/"
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
+}
+
+# libxlsxwriter with its bundled minizip and Debian's mingw zlib, static: the
+# program stays one file. Numbers printed locale-free (its own dtoa).
+zev_win_xlsxwriter() {
+    zev_win_cache
+    local options=(-DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+        -DCMAKE_BUILD_TYPE=Release) src toolchain
+    toolchain=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mingw64.cmake
+    if zev_win_cached xlsxwriter "$ZEV_XLSXWRITER_VERSION" "$(zev_win_key "${options[@]}")"; then
+        ZEV_XLSXWRITER_PREFIX=$ZEV_PREFIX
+        return 0
+    fi
+    ZEV_XLSXWRITER_PREFIX=$ZEV_PREFIX
+    src=$(zev_win_source libxlsxwriter "$ZEV_XLSXWRITER_VERSION" "$ZEV_WORK")
+    (cd "$ZEV_WORK" &&
+        cmake -S "$src" -B build -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_INSTALL_PREFIX="$ZEV_PREFIX" "${options[@]}" >configure.log 2>&1 ||
+            { tail -40 configure.log; exit 1; }
+        nice -n 19 cmake --build build -j2 >make.log 2>&1 || { tail -40 make.log; exit 1; }
+        cmake --install build >install.log 2>&1 || { tail -40 install.log; exit 1; }) || return 1
     touch "$ZEV_PREFIX/.complete"
     rm -rf "$ZEV_WORK"
 }

@@ -1,0 +1,160 @@
+#include "overview/bericht_html.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "overview/uebersicht.h"
+#include "overview/uebersicht_zellen.h"
+
+namespace {
+
+// A4 with the header of a table on every page and no row cut in two; the
+// colours of flagged rows printed as well.
+const char STIL[] = R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; color: #000; margin: 1.5em; }
+h1 { font-size: 16pt; margin: 0 0 0.2em 0; }
+h2 { font-size: 12pt; margin: 1.2em 0 0.4em 0; break-after: avoid; }
+p.angaben { margin: 0 0 0.8em 0; color: #333; }
+p.zusammenfassung { font-weight: bold; margin: 0.8em 0; }
+table { border-collapse: collapse; width: 100%; font-size: 9pt; }
+th, td { border-bottom: 1px solid #bbb; padding: 2px 5px; text-align: left; vertical-align: middle; white-space: nowrap; }
+th { background: #eee; }
+td.zahl, th.zahl { text-align: right; }
+tr.markiert td { color: #c00; }
+tr.still td { color: #777; }
+p.keine { color: #555; margin: 0.2em 0; }
+svg { display: block; }
+@page { size: A4; margin: 15mm 12mm; }
+@media print {
+  body { margin: 0; }
+  thead { display: table-header-group; }
+  tr { break-inside: avoid; page-break-inside: avoid; }
+  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+}
+)";
+
+// Last value as a dark mark, lowest to highest as a band, on the scale 0 to 255.
+std::string signal_balken(int letzter, int min, int max)
+{
+    const auto x = [](int wert) { return std::to_string(wert * 100 / 255); };
+    std::string s = "<svg width=\"104\" height=\"12\" viewBox=\"0 0 104 12\" role=\"img\"><title>";
+    s += std::to_string(letzter) + " (" + std::to_string(min) + "\xE2\x80\x93" + std::to_string(max) + ")</title>";
+    s += "<rect x=\"0\" y=\"3\" width=\"102\" height=\"6\" fill=\"#e4e4e4\"/>";
+    s += "<rect x=\"" + x(min) + "\" y=\"3\" width=\"" + std::to_string(std::max(1, (max - min) * 100 / 255)) +
+         "\" height=\"6\" fill=\"#9ab\"/>";
+    s += "<rect x=\"" + x(letzter) + "\" y=\"0\" width=\"2\" height=\"12\" fill=\"#124\"/></svg>";
+    return s;
+}
+
+std::string zelle(const std::string& text, bool zahl = false)
+{
+    return std::string(zahl ? "<td class=\"zahl\">" : "<td>") + html_text(text) + "</td>";
+}
+
+std::string kopf(const std::vector<std::pair<const char*, bool>>& spalten)
+{
+    std::string s = "<thead><tr>";
+    for (const auto& [name, zahl] : spalten)
+        s += std::string(zahl ? "<th class=\"zahl\">" : "<th>") + name + "</th>";
+    return s + "</tr></thead>";
+}
+
+std::string zeilenklasse(const Uebersicht& u, size_t z)
+{
+    return u.markiert(z) ? " class=\"markiert\"" : u.gehoert(z) ? "" : " class=\"still\"";
+}
+
+// One list of what needs action: the rows for which `gehoert_dazu` holds.
+template <class Bedingung>
+std::string liste(const Uebersicht& u, const char* titel, Bedingung gehoert_dazu)
+{
+    std::string zeilen;
+    size_t n = 0;
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        if (!gehoert_dazu(z))
+            continue;
+        ++n;
+        zeilen += "<tr" + zeilenklasse(u, z) + ">" + zelle(u.text(z, Uebersicht::NAME)) +
+                  zelle(u.text(z, Uebersicht::ADRESSE), true) +
+                  zelle(zeit_deutsch(u.text(z, Uebersicht::ZULETZT))) + "</tr>\n";
+    }
+    std::string s = "<h2>" + html_text(titel) + " (" + std::to_string(n) + ")</h2>\n";
+    if (!n)
+        return s + "<p class=\"keine\">keine</p>\n";
+    return s + "<table>" + kopf({{"Name", false}, {"Adresse", true}, {"Zuletzt", false}}) + "<tbody>\n" + zeilen +
+           "</tbody></table>\n";
+}
+
+bool zustand_hat(const Uebersicht& u, size_t z, const char* wort)
+{
+    return u.text(z, Uebersicht::ZUSTAND).find(wort) != std::string::npos;
+}
+
+} // namespace
+
+std::string html_text(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
+{
+    std::string ort;
+    for (const std::string& d : u.dateien())
+        ort += (ort.empty() ? "" : ", ") + d;
+    const std::string zeitraum = u.erstes().empty() ? std::string("keine Telegramme")
+                                                    : zeit_deutsch(u.erstes()) + " bis " + zeit_deutsch(u.letztes());
+
+    const std::string titel = html_text("Pr\xC3\xBC" "fbericht" + (ort.empty() ? "" : " " + ort));
+    std::string s = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n";
+    s += "<title>" + titel + "</title>\n<style>" + STIL + "</style>\n</head>\n<body>\n";
+    s += "<h1>" + titel + "</h1>\n";
+    s += "<p class=\"angaben\">Zeitraum: " + html_text(zeitraum) + "<br>Erstellt: " +
+         html_text(zeitpunkt_deutsch(angaben.erstellt)) + " mit " + html_text(angaben.programm) + "</p>\n";
+    s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
+
+    s += liste(u, "Nicht geh\xC3\xB6rt", [&u](size_t z) { return !u.gehoert(z); });
+    s += liste(u, "Low batt", [&u](size_t z) { return zustand_hat(u, z, "low batt"); });
+    s += liste(u, "Pilotton Ausfall", [&u](size_t z) { return zustand_hat(u, z, "Pilotton"); });
+
+    s += "<h2>Alle Teilnehmer (" + std::to_string(u.zeilen()) + ")</h2>\n<table>";
+    s += kopf({{"Name", false},
+               {"Adresse", true},
+               {"Telegramme", true},
+               {"Zuletzt", false},
+               {"Signal", true},
+               {"min", true},
+               {"max", true},
+               {"", false},
+               {"Zustand", false}});
+    s += "<tbody>\n";
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        s += "<tr" + zeilenklasse(u, z) + ">" + zelle(u.text(z, Uebersicht::NAME)) +
+             zelle(u.text(z, Uebersicht::ADRESSE), true) + zelle(u.text(z, Uebersicht::TELEGRAMME), true) +
+             zelle(zeit_deutsch(u.text(z, Uebersicht::ZULETZT)));
+        for (int spalte : {Uebersicht::SIGNAL, Uebersicht::SIGNAL_MIN, Uebersicht::SIGNAL_MAX})
+            s += zelle(u.text(z, spalte), true);
+        s += "<td>";
+        if (u.gehoert(z))
+            s += signal_balken(std::atoi(u.text(z, Uebersicht::SIGNAL).c_str()),
+                               std::atoi(u.text(z, Uebersicht::SIGNAL_MIN).c_str()),
+                               std::atoi(u.text(z, Uebersicht::SIGNAL_MAX).c_str()));
+        s += "</td>" + zelle(u.text(z, Uebersicht::ZUSTAND)) + "</tr>\n";
+    }
+    s += "</tbody></table>\n</body>\n</html>\n";
+    return s;
+}
