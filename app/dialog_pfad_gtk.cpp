@@ -31,9 +31,9 @@ bool name_zu_lang(const Pfad& pfad)
 // The chooser answers a name longer than the file system allows with a box
 // of its own and stays open, so the program never learns of it: the user
 // sees no "Fehler", and the open dialog keeps the window from closing. Such a
-// choice is taken before the chooser checks it (emptied, its name makes the
-// chooser do nothing) and handed to the program, whose save then fails as
-// any other.
+// choice is taken before the chooser checks it and handed to the program,
+// whose save then fails as any other; the chooser's name is emptied first,
+// which it answers by doing nothing.
 gboolean antwort_pruefen(GSignalInvocationHint*, guint, const GValue* werte, gpointer daten)
 {
     auto* wahl = static_cast<Wahl*>(daten);

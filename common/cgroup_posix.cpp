@@ -13,7 +13,7 @@ namespace {
 // hold a cgroup's limit and its use.
 struct Hierarchie {
     bool gefunden = false;
-    std::string cgroup;     // the process's cgroup, from /proc/self/cgroup
+    std::string cgroup;       // the process's cgroup, from /proc/self/cgroup
     std::string mount_wurzel; // the cgroup the mount shows at its mount point
     std::string mount_punkt;
     bool gemountet = false;
