@@ -33,6 +33,8 @@ public:
 
     // Shows it up to date, or raises it when it is open.
     void zeigen();
+    // Brings the list and the summary up to the model, when it changed.
+    void folgen();
 
     wxStaticText* WxZusammenfassung = nullptr;
     UebersichtListe* WxListe = nullptr;
@@ -41,8 +43,6 @@ public:
     wxFileDialog* WxSaveDialog = nullptr;
 
 private:
-    // Brings the list and the summary up to the model, when it changed.
-    void folgen();
     void speichern();
 
     void OnClose(wxCloseEvent& event);
