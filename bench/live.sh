@@ -32,6 +32,6 @@ for overview in "" overview; do
     leer=$(instructions 0 100 $overview)
     schnell=$(instructions "$rounds" 100 $overview)
     langsam=$(instructions "$slow" 1 $overview)
-    echo "overview ${overview:+open}${overview:-closed}: 1000/s: $(( (schnell - leer) / (rounds * 100) )) a telegram;" \
+    echo "overview $([ -n "$overview" ] && echo open || echo closed): 1000/s: $(( (schnell - leer) / (rounds * 100) )) a telegram;" \
         "2/s: $(( (langsam - leer) / slow )) a telegram (an update each)"
 done

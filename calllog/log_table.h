@@ -16,6 +16,9 @@ public:
     void set_red(size_t row);
     // Tells the grid about rows that were added to rows() directly.
     void rows_appended(size_t n);
+    // The first row whose text or colour changed, or that was added, since
+    // the last call (SIZE_MAX: none).
+    size_t geaenderte_zeilen_nehmen();
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -33,4 +36,5 @@ private:
     LogRows rows_;
     wxString labels_[LogRows::COLS];
     wxGridCellAttr* red_;
+    size_t geaendert_ab_ = SIZE_MAX;
 };
