@@ -1,17 +1,8 @@
 #include "calllog/log_grid.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <wx/settings.h>
 
 #include "calllog/log_table.h"
-
-LogGrid::LogGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : wxGrid(parent, id, pos, size, style)
-{
-    verdeckung_verfolgen(*this);
-}
 
 void LogGrid::sammeln()
 {
@@ -71,26 +62,4 @@ std::vector<int> LogGrid::stand() const
         s.push_back(block.GetRightCol());
     }
     return s;
-}
-
-void LogGrid::ScrollWindow(int dx, int dy, const wxRect* rect)
-{
-    // Up and down by less than a window: what stays in view moves on the
-    // screen, and only the strip it uncovers is drawn.
-    const int hoehe = GetGridWindow()->GetClientSize().y;
-    if (dx != 0 || rect || dy == 0 || std::abs(dy) >= hoehe || !pixel_schieben(*GetGridWindow(), dy)
-        || !pixel_schieben(*GetGridRowLabelWindow(), dy)) {
-        wxGrid::ScrollWindow(dx, dy, rect);
-        return;
-    }
-    const int oben = dy > 0 ? 0 : hoehe + dy;
-    for (wxWindow* fenster : {GetGridWindow(), GetGridRowLabelWindow()})
-        fenster->RefreshRect(wxRect(0, oben, fenster->GetClientSize().x, std::abs(dy)), false);
-    // The grid lines end at the window's edges with pixels of their own, and
-    // a scroll bar may lie over the right edge: those are drawn anew too.
-    const int breite = GetGridWindow()->GetClientSize().x;
-    const int balken = std::max(16, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
-    GetGridWindow()->RefreshRect(wxRect(0, 0, breite, 1), false);
-    GetGridWindow()->RefreshRect(wxRect(0, hoehe - 1, breite, 1), false);
-    GetGridWindow()->RefreshRect(wxRect(std::max(0, breite - balken), 0, balken, hoehe), false);
 }
