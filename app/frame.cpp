@@ -12,6 +12,7 @@
 #include "app/uebersicht_fenster.h"
 #include "app/version.h"
 #include "calllog/journal.h"
+#include "calllog/log_grid.h"
 #include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
 #include "directory/directory_file.h"
@@ -22,10 +23,15 @@
 namespace {
 
 // At most ten display updates a second, however fast rows arrive: every
-// update repaints the whole visible table.
+// update draws its new rows.
 constexpr std::chrono::milliseconds ANZEIGE_ABSTAND{100};
 // The row label column's width as long as the row numbers fit in it.
 constexpr int ZEILENKOPF_BREITE = 30;
+
+LogGrid& log_grid(wxGrid* grid)
+{
+    return static_cast<LogGrid&>(*grid);
+}
 
 } // namespace
 
@@ -136,7 +142,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     }
 
     // All sizes are meant at 96 dpi and grow with the display's scaling.
-    WxLogGrid = new wxGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
+    WxLogGrid = new LogGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
     rastergroessen_setzen();
     LogTable* table = new LogTable();
     table->AppendRows(1);
@@ -182,7 +188,7 @@ int ZEV_DataLoggerFrm::zeile_anhaengen()
     // A row after a quiet spell shows at once (with the rest of its hand-over);
     // in a stream the screen follows one interval after the last update.
     if (!WxTimerAnzeige->IsRunning()) {
-        WxLogGrid->BeginBatch();
+        log_grid(WxLogGrid).sammeln();
         const auto warten = std::chrono::duration_cast<std::chrono::milliseconds>(
             letzte_anzeige_ + ANZEIGE_ABSTAND - std::chrono::steady_clock::now());
         WxTimerAnzeige->StartOnce(int(std::clamp(warten, std::chrono::milliseconds(1), ANZEIGE_ABSTAND).count()));
@@ -195,11 +201,8 @@ void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
 {
     letzte_anzeige_ = std::chrono::steady_clock::now();
     zeilenkoepfe_anpassen();
-    WxLogGrid->EndBatch();
-    if (anzeige_zeile_ >= 0) {
-        WxLogGrid->MakeCellVisible(anzeige_zeile_, 0);
-        anzeige_zeile_ = -1;
-    }
+    log_grid(WxLogGrid).zeigen(anzeige_zeile_);
+    anzeige_zeile_ = -1;
 }
 
 void ZEV_DataLoggerFrm::rastergroessen_setzen()

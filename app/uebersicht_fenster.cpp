@@ -29,8 +29,8 @@
 namespace {
 
 // A change after a quiet spell shows within a tenth of a second. In a stream
-// the list follows twice a second: every update repaints all rows in sight,
-// which costs about as much as the log table's update.
+// the list follows twice a second: an update repaints the rows in sight that
+// changed, in a stream sorted by time most of them.
 constexpr int FOLGEN_MS = 100;
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
 
@@ -154,10 +154,24 @@ void UebersichtFenster::folgen()
     letzte_folge_ = std::chrono::steady_clock::now();
     modell_.ordnen();
     const long n = long(modell_.zeilen());
-    if (WxListe->GetItemCount() != n)
+    if (WxListe->GetItemCount() != n) {
         WxListe->SetItemCount(n);
-    if (n > 0)
-        WxListe->RefreshItems(0, n - 1);
+        if (n > 0)
+            WxListe->RefreshItems(0, n - 1);
+    } else {
+        // Only the rows in sight that show something else; the header stays.
+        const long oben = WxListe->GetTopItem();
+        const long ende = std::min(n, oben + WxListe->GetCountPerPage() + 1);
+        for (long z = oben; z < ende; ++z) {
+            if (!modell_.zeile_geaendert(size_t(z)))
+                continue;
+            long bis = z;
+            while (bis + 1 < ende && modell_.zeile_geaendert(size_t(bis + 1)))
+                ++bis;
+            WxListe->RefreshItems(z, bis);
+            z = bis;
+        }
+    }
     const wxString text = wxString::FromUTF8(modell_.zusammenfassung()) + hinweis_;
     if (WxZusammenfassung->GetLabel() != text)
         WxZusammenfassung->SetLabel(text);

@@ -38,6 +38,8 @@ public:
 
     // Shows it up to date, or raises it when it is open.
     void zeigen();
+    // Brings the list and the summary up to the model, when it changed.
+    void folgen();
 
     wxStaticText* WxZusammenfassung = nullptr;
     UebersichtListe* WxListe = nullptr;
@@ -48,8 +50,6 @@ public:
     wxFileDialog* WxBerichtDialog = nullptr;
 
 private:
-    // Brings the list and the summary up to the model, when it changed.
-    void folgen();
     void speichern();
     // Saves the inspection report and opens it in the user's browser.
     void bericht();

@@ -209,12 +209,14 @@ def call_rows(path, sent, cycle=0):
 
 class JournalLag(threading.Thread):
     """Samples how many seconds of the reports sent, on the sender's schedule,
-    are not yet in the journal; keeps the largest."""
+    are not yet in the journal; keeps the largest. With `cycle`, senders take
+    turns and an address comes again every `cycle` reports: the report's
+    number is the next after the last one's with that address."""
 
-    def __init__(self, work, rate, count):
+    def __init__(self, work, rate, count, cycle=0):
         super().__init__(daemon=True)
         self.folder = os.path.join(work, "daten", "zev-datalogger", "journal")
-        self.rate, self.count, self.t0 = rate, count, time.monotonic()
+        self.rate, self.count, self.cycle, self.t0 = rate, count, cycle, time.monotonic()
         self.most, self.halt, self.numbers = 0.0, threading.Event(), []
 
     def run(self):
@@ -230,13 +232,20 @@ class JournalLag(threading.Thread):
                 for r in records:
                     cells = r.split(b'","')
                     if len(cells) == 4 and cells[3] == b'Taster REQ"':
-                        self.numbers.append(int(cells[2][:-1]))
+                        self.numbers.append(self.number(int(cells[2][:-1])))
             # The next report the journal waits for follows the last it has: a
             # report the receiver dropped is not waited for.
             following = self.numbers[-1] + 1 if self.numbers else 0
             now = time.monotonic() - self.t0
             if following < min(self.count, int(now * self.rate)) and now < self.count / self.rate + 1:
                 self.most = max(self.most, now - following / self.rate)
+
+    def number(self, address):
+        if not self.cycle or not self.numbers:
+            return address
+        last = self.numbers[-1]
+        n = last - last % self.cycle + address
+        return n if n > last else n + self.cycle
 
     def stop(self):
         """Waits until the journal holds `count` rows or is quiet for 5 s."""
@@ -268,7 +277,7 @@ def measure(args, rate, count, preload, overview=None):
         time.sleep(1)
         pid = prog.proc.pid
         cpu0, t0 = cpu_seconds(pid), time.monotonic()
-        journal = JournalLag(work, rate, count) if rate else None
+        journal = JournalLag(work, rate, count, cycle) if rate else None
         if count:
             if journal:
                 journal.start()

@@ -2,6 +2,7 @@
 
 #include <wx/dc.h>
 #include <wx/graphics.h>
+#include <wx/settings.h>
 
 namespace {
 
@@ -53,9 +54,11 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
         return;
     // Where the toolkit puts left and top aligned text: one pixel in. Only a
     // text that may not fit is clipped; clipping costs a third of the drawing.
+    // The box of a text may reach one pixel further down than the cell's
+    // inside: onto the grid line, which is drawn after the cells.
     const auto zeichnen = [&](const wxRect& rect) {
         const wxSize groesse = groessen_.messen(dc, text);
-        if (groesse.x + 3 <= rect.width && groesse.y + 1 <= rect.height) {
+        if (groesse.x + 3 <= rect.width && groesse.y <= rect.height) {
             text_zeichnen(dc, text, rect.x + 1, rect.y + 1);
             return;
         }
@@ -113,6 +116,33 @@ void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString
     const int y = vertAlign == wxALIGN_CENTRE   ? rect.y + (rect.height - groesse.y) / 2
                   : vertAlign == wxALIGN_BOTTOM ? rect.y + rect.height - groesse.y - 1
                                                 : rect.y + 1;
+    if (x >= rect.x && y >= rect.y && x + groesse.x <= rect.GetRight() + 1 && y + groesse.y <= rect.GetBottom() + 1) {
+        text_zeichnen(dc, value, x, y);
+        return;
+    }
     wxDCClipper clip(dc, rect);
     text_zeichnen(dc, value, x, y);
+}
+
+void LogRowLabelRenderer::DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const
+{
+    // The toolkit's lines, in the system's colours looked up once: the
+    // lookup costs more than the lines.
+    if (!schatten_.IsOk()) {
+        schatten_ = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW));
+        licht_ = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
+    }
+    dc.SetPen(schatten_);
+    dc.DrawLine(rect.GetRight(), rect.GetTop(), rect.GetRight(), rect.GetBottom());
+    dc.DrawLine(rect.GetLeft(), rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
+    // The outer border only where the grid has none, as the toolkit does.
+    int ofs = 0;
+    if (grid.GetBorder() == wxBORDER_NONE) {
+        dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetLeft(), rect.GetBottom());
+        ofs = 1;
+    }
+    dc.SetPen(licht_);
+    dc.DrawLine(rect.GetLeft() + ofs, rect.GetTop(), rect.GetLeft() + ofs, rect.GetBottom());
+    dc.DrawLine(rect.GetLeft() + ofs, rect.GetTop(), rect.GetRight(), rect.GetTop());
+    rect.Deflate(1 + ofs);
 }

@@ -5,6 +5,7 @@
 // cell's text than it can show.
 #include <wx/grid.h>
 #include <wx/generic/gridctrl.h>
+#include <wx/pen.h>
 
 #include <string>
 #include <unordered_map>
@@ -46,12 +47,15 @@ private:
     TextGroessen groessen_;
 };
 
-// Draws a row label as the toolkit does, measuring each label text once.
+// Draws a row label as the toolkit does, measuring each label text once and
+// clipping only a text that may not fit.
 class LogRowLabelRenderer : public wxGridRowHeaderRendererDefault {
 public:
     void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int horizAlign,
                    int vertAlign, int textOrientation) const override;
+    void DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const override;
 
 private:
     mutable TextGroessen groessen_;
+    mutable wxPen schatten_, licht_;
 };

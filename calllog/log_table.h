@@ -14,6 +14,9 @@ public:
     const LogRows& rows() const { return rows_; }
     // Tells the grid about rows that were added to rows() directly.
     void rows_appended(size_t n);
+    // The first row whose text or colour changed, or that was added, since
+    // the last call (SIZE_MAX: none).
+    size_t geaenderte_zeilen_nehmen();
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -31,4 +34,5 @@ private:
     LogRows rows_;
     wxString labels_[LogRows::COLS];
     wxGridCellAttr* red_;
+    size_t geaendert_ab_ = SIZE_MAX;
 };

@@ -100,6 +100,7 @@ bool eintraege_laden(const Pfad& path, unsigned* nicht_uebernommen)
     Draussen draussen;
     const bool ok = text_zeilen_lesen(
         path, ZEILE_MAX, [&](const std::string& zeile) { zeile_verarbeiten(zeile, draussen); });
+    teilnehmer_geaendert();
     if (!ok)
         return false;
     if (nicht_uebernommen)

@@ -22,6 +22,10 @@ extern uint8_t dataChange;
 // The 32-bit address of these bytes, adr0 the lowest.
 uint32_t adresse_wert(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3);
 
+// Builds the lookup's index from the table anew: whatever changes the
+// table's records or tn calls it before the next lookup.
+void teilnehmer_geaendert();
+
 // The name of the first record with this address whose mask shares one of
 // the status bits 0..6, or nullptr.
 const char* teilnehmer_suchen(uint8_t adr0, uint8_t adr1, uint8_t adr2, uint8_t adr3, uint8_t status);

@@ -49,7 +49,7 @@ size_t Uebersicht::neue_zeile(Zeile z)
 {
     z.nr = ++naechste_nr_;
     rows_.push_back(std::move(z));
-    geaendert();
+    geaendert(rows_.size() - 1);
     return rows_.size() - 1;
 }
 
@@ -67,7 +67,7 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
             // An unknown sender's row that a record now names: it keeps its counts.
             rows_[it->second].verzeichnis = true;
             --unbekannte_;
-            geaendert();
+            geaendert(it->second);
         }
     }
 }
@@ -113,7 +113,7 @@ void Uebersicht::empfangen(const Telegramm& t)
     }
     z.low_batt |= t.low_batt();
     z.pilotton |= t.pilotton_ausfall();
-    geaendert();
+    geaendert(i);
 }
 
 void Uebersicht::zuruecksetzen()
@@ -136,7 +136,7 @@ void Uebersicht::zuruecksetzen()
     unbekannte_ = 0;
     sammel_ = SIZE_MAX;
     gehoert_ = false;
-    geaendert();
+    geaendert(ALLE);
     // The shown order must not point at rows that went.
     ordnen();
 }
@@ -145,7 +145,7 @@ void Uebersicht::sortieren_nach(int spalte)
 {
     aufsteigend_ = spalte == spalte_ ? !aufsteigend_ : true;
     spalte_ = spalte;
-    geaendert();
+    geaendert(ALLE);
 }
 
 bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
@@ -175,15 +175,54 @@ bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
     return std::make_pair(gruppe(a), a.nr) < std::make_pair(gruppe(b), b.nr);
 }
 
+void Uebersicht::geaendert(size_t zeile)
+{
+    ++stand_;
+    ungeordnet_ = true;
+    if (zeile == ALLE) {
+        alle_geaendert_ = true;
+    } else if (!alle_geaendert_) {
+        if (ist_geaendert_.size() <= zeile)
+            ist_geaendert_.resize(zeile + 1);
+        if (!ist_geaendert_[zeile]) {
+            ist_geaendert_[zeile] = true;
+            geaenderte_.push_back(uint32_t(zeile));
+        }
+    }
+}
+
 void Uebersicht::ordnen()
 {
     if (!ungeordnet_)
         return;
     ungeordnet_ = false;
+    const auto vorher = [this](uint32_t a, uint32_t b) { return vor(rows_[a], rows_[b]); };
+    std::vector<uint32_t> alt = std::move(reihenfolge_);
     reihenfolge_.resize(rows_.size());
-    std::iota(reihenfolge_.begin(), reihenfolge_.end(), 0u);
-    std::sort(reihenfolge_.begin(), reihenfolge_.end(),
-              [this](uint32_t a, uint32_t b) { return vor(rows_[a], rows_[b]); });
+    ist_geaendert_.resize(rows_.size());
+    if (alle_geaendert_) {
+        std::iota(reihenfolge_.begin(), reihenfolge_.end(), 0u);
+        std::sort(reihenfolge_.begin(), reihenfolge_.end(), vorher);
+    } else {
+        // The rows that did not change keep their order among themselves: the
+        // changed ones are sorted apart and merged in, far less than a sort of all.
+        std::vector<uint32_t> rest;
+        rest.reserve(alt.size());
+        for (uint32_t r : alt)
+            if (!ist_geaendert_[r])
+                rest.push_back(r);
+        std::sort(geaenderte_.begin(), geaenderte_.end(), vorher);
+        std::merge(rest.begin(), rest.end(), geaenderte_.begin(), geaenderte_.end(), reihenfolge_.begin(), vorher);
+    }
+    geaenderte_plaetze_.assign(reihenfolge_.size(), true);
+    if (!alle_geaendert_)
+        for (size_t p = 0; p < std::min(alt.size(), reihenfolge_.size()); ++p)
+            geaenderte_plaetze_[p] = alt[p] != reihenfolge_[p] || ist_geaendert_[reihenfolge_[p]];
+    for (uint32_t r : geaenderte_)
+        if (r < ist_geaendert_.size())
+            ist_geaendert_[r] = false;
+    geaenderte_.clear();
+    alle_geaendert_ = false;
 }
 
 bool Uebersicht::gehoert(size_t zeile) const

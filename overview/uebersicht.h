@@ -45,6 +45,8 @@ public:
 
     // Rows in the order shown, as of the last ordnen().
     size_t zeilen() const { return reihenfolge_.size(); }
+    // Whether what the row at this place shows changed with the last ordnen().
+    bool zeile_geaendert(size_t zeile) const { return zeile >= geaenderte_plaetze_.size() || geaenderte_plaetze_[zeile]; }
     std::string text(size_t zeile, int spalte) const;
     bool gehoert(size_t zeile) const;
     bool markiert(size_t zeile) const;
@@ -76,7 +78,9 @@ private:
 
     static std::string schluessel(const std::string& name, uint32_t adresse);
     size_t neue_zeile(Zeile z);
-    void geaendert() { ++stand_; ungeordnet_ = true; }
+    static constexpr size_t ALLE = SIZE_MAX;
+    // Row `zeile`, or ALLE rows and their order, changed.
+    void geaendert(size_t zeile);
     bool vor(const Zeile& a, const Zeile& b) const;
 
     std::vector<Zeile> rows_;
@@ -88,6 +92,11 @@ private:
     int spalte_ = -1;  // unsorted: table order, then unknown senders as heard
     bool aufsteigend_ = true;
     bool ungeordnet_ = true;
+    // Rows changed since the last ordnen(), each once; or all of them.
+    std::vector<uint32_t> geaenderte_;
+    std::vector<bool> ist_geaendert_;
+    bool alle_geaendert_ = true;
+    std::vector<bool> geaenderte_plaetze_;
     uint64_t stand_ = 0;
     time_t erstes_ = 0, letztes_ = 0;
     bool gehoert_ = false;  // a telegram since the last reset

@@ -34,6 +34,7 @@ protected:
     {
         std::memset(teilnehmer, 0, sizeof teilnehmer);
         tn = 0;
+        teilnehmer_geaendert();
     }
     void eintragen(const char* name, uint8_t a0, uint8_t a1, uint8_t a2, uint8_t a3, uint8_t mask)
     {
@@ -44,6 +45,7 @@ protected:
         t.adr2 = a2;
         t.adr3 = a3;
         t.mask = mask;
+        teilnehmer_geaendert();
     }
 };
 

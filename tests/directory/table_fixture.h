@@ -32,6 +32,7 @@ protected:
     {
         std::memset(teilnehmer, 0, sizeof teilnehmer);
         tn = 0;
+        teilnehmer_geaendert();
     }
 
     static void hinzufuegen(const Eintrag& e)
@@ -43,6 +44,7 @@ protected:
         t.adr2 = e.adr2;
         t.adr3 = e.adr3;
         t.mask = e.mask;
+        teilnehmer_geaendert();
     }
 
     // The used records; also checks that every record from tn on is all zero.

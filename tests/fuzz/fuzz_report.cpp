@@ -82,6 +82,7 @@ void teilnehmer_anlegen()
         t.adr0 = t.adr1 = t.adr2 = t.adr3 = static_cast<uint8_t>(i);
         t.mask = 0x7F;
     }
+    teilnehmer_geaendert();
 }
 
 } // namespace

@@ -35,6 +35,7 @@ void GuiTest::SetUp()
     hidsim::reset();
     std::memset(teilnehmer, 0, sizeof teilnehmer);
     tn = 0;
+    teilnehmer_geaendert();
     dataChange = 0;
     verbunden = 0;
     ruf_rssi = ruf_modus = ruf_adr0 = ruf_adr1 = ruf_adr2 = ruf_adr3 = ruf_status = 0;

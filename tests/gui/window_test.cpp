@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
 
 #include "app/ids.h"
@@ -110,6 +112,61 @@ TEST_F(WindowTest, RowLabelsWidenWhenTheNumbersNoLongerFit)
         // The labels are fitted with the update that shows the new row.
         ASSERT_TRUE(warte_bis([&] { return grid->IsVisible(anzahl - 1, 0, true); }));
         erwarte_passende_zeilenkoepfe(grid, anzahl);
+    }
+}
+
+// What the window shows, read back from the screen.
+wxImage bild(wxWindow* fenster)
+{
+    fenster->Update();
+    const wxSize groesse = fenster->GetClientSize();
+    wxBitmap bitmap(groesse);
+    {
+        wxMemoryDC kopie(bitmap);
+        wxClientDC dc(fenster);
+        kopie.Blit(0, 0, groesse.x, groesse.y, &dc, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool gleich(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// What the window shows once the toolkit has drawn all it meant to: on a busy
+// machine a paint may still be on its way when the screen is first read.
+wxImage fertiges_bild(wxWindow* fenster)
+{
+    wxImage jetzt = bild(fenster);
+    for (int i = 0; i < 20; ++i) {
+        laufen_lassen(50);
+        wxImage danach = bild(fenster);
+        if (gleich(jetzt, danach))
+            break;
+        jetzt = danach;
+    }
+    return jetzt;
+}
+
+TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
+{
+    // An update that draws only what changed must leave the screen as a full repaint would.
+    hidsim::plug();
+    starten();
+    wxGrid* grid = frame_->WxLogGrid;
+    int n = 0;
+    for (int runde : {30, 1, 3, 1, 40, 2}) {
+        SCOPED_TRACE(::testing::Message() << "after " << n + runde << " reports");
+        for (int i = 0; i < runde; ++i, ++n)
+            senden(n % 7 == 3 ? "RX;050;001;064;226;001;000;129" : "RX;050;001;064;226;001;000;001");
+        ASSERT_TRUE(warte_bis([&] { return grid->IsVisible(zeilen() - 1, 0, true); }));
+        laufen_lassen(50);
+        const wxImage zellen = fertiges_bild(grid->GetGridWindow()),
+                      koepfe = fertiges_bild(grid->GetGridRowLabelWindow());
+        grid->Refresh();
+        EXPECT_TRUE(gleich(zellen, fertiges_bild(grid->GetGridWindow())));
+        EXPECT_TRUE(gleich(koepfe, fertiges_bild(grid->GetGridRowLabelWindow())));
     }
 }
 

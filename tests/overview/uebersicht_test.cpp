@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -182,6 +183,48 @@ TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
     u.sortieren_nach(S::NAME);
     u.sortieren_nach(S::SIGNAL);
     EXPECT_TRUE(u.aufsteigend());
+}
+
+TEST_F(UebersichtTest, FollowingTelegramsSortsAsASortOfAll)
+{
+    // Each update re-sorts only the rows that changed; the order must be the
+    // one a sort of all rows gives, for every column and direction, and a
+    // place not marked as changed shows what it showed before.
+    uint32_t zufall = 28;
+    const auto wuerfel = [&zufall](uint32_t n) {
+        zufall = zufall * 1103515245u + 12345u;
+        return (zufall >> 16) % n;
+    };
+    int nr = 0;
+    for (int spalte = 0; spalte < S::SPALTEN; ++spalte) {
+        for (int klicks = 1; klicks <= 2; ++klicks) {
+            SCOPED_TRACE(std::string(S::ueberschrift(spalte)) + " x" + std::to_string(klicks));
+            u.sortieren_nach((spalte + 1) % S::SPALTEN);
+            for (int k = 0; k < klicks; ++k)
+                u.sortieren_nach(spalte);
+            std::vector<std::string> vorher = zeilen(u);
+            for (int runde = 0; runde < 20; ++runde) {
+                for (uint32_t t = wuerfel(8); t > 0; --t) {
+                    const uint32_t a = wuerfel(4) == 0 ? 1000 + wuerfel(8) : 100 * (1 + wuerfel(3));
+                    const uint8_t modus = wuerfel(3) == 0 ? 160 : 1;
+                    const uint8_t status = uint8_t(wuerfel(5) == 0 ? 0x81 : wuerfel(5) == 0 ? 0x11 : 1);
+                    u.empfangen(telegramm("2026/12/15 10:00:" + std::to_string(10 + ++nr % 50),
+                                          a < 1000 ? "Zimmer 1" : "unbekannt", a, status, modus,
+                                          uint8_t(wuerfel(100))));
+                }
+                const std::vector<std::string> jetzt = zeilen(u);
+                for (size_t z = 0; z < std::min(vorher.size(), jetzt.size()); ++z)
+                    EXPECT_TRUE(u.zeile_geaendert(z) || jetzt[z] == vorher[z]) << "row " << z;
+                // The same column and direction, sorted from scratch.
+                Uebersicht ganz = u;
+                ganz.sortieren_nach((spalte + 1) % S::SPALTEN);
+                for (int k = 0; k < klicks; ++k)
+                    ganz.sortieren_nach(spalte);
+                ASSERT_EQ(jetzt, zeilen(ganz)) << "round " << runde;
+                vorher = jetzt;
+            }
+        }
+    }
 }
 
 TEST_F(UebersichtTest, CsvForAGermanSpreadsheet)
