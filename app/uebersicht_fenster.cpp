@@ -202,9 +202,7 @@ void UebersichtFenster::speichern()
     const std::tm heute = ortszeit(jetzt);
     const bool csv = WxSaveDialog->GetFilterIndex() == 1;
     WxSaveDialog->SetFilename(uebersicht_dateiname("ZEV_teilnehmer_", heute, csv ? ".csv" : ".xlsx"));
-    if (WxSaveDialog->ShowModal() != wxID_OK)
-        return;
-    Pfad pfad = dialog_pfad(WxSaveDialog);
+    Pfad pfad = dialog_waehlen(WxSaveDialog);
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     const Exportformat format = exportformat_waehlen(pfad, WxSaveDialog->GetFilterIndex());
@@ -228,9 +226,7 @@ void UebersichtFenster::bericht()
     const std::time_t jetzt = std::time(nullptr);
     const std::tm heute = ortszeit(jetzt);
     WxBerichtDialog->SetFilename(uebersicht_dateiname("ZEV_bericht_", heute, ".html"));
-    if (WxBerichtDialog->ShowModal() != wxID_OK)
-        return;
-    const Pfad pfad = dialog_pfad(WxBerichtDialog);
+    const Pfad pfad = dialog_waehlen(WxBerichtDialog);
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     folgen();
