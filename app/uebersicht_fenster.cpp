@@ -4,6 +4,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -113,6 +114,13 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
     WxBericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { bericht(); });
     WxZuruecksetzen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // A walk's counts are gone for good: one click next to "Speichern..." must not do it.
+        wxMessageDialog frage(this,
+                              L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.",
+                              GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        frage.SetYesNoLabels("Ja", "Nein");
+        if (frage.ShowModal() != wxID_YES)
+            return;
         modell_.zuruecksetzen();
         folgen();
     });

@@ -159,7 +159,17 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(lesen("besetzt.csv/inhalt"), "x");
 
     const int log_zeilen = zeilen();
-    klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON, frame_->WxUebersicht->WxZuruecksetzen->GetId());
+    // Zurücksetzen asks first; "Nein" keeps the walk.
+    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
+    const wxString titel = frame_->WxUebersicht->GetTitle();
+    const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
+                  Meldung(frage, titel, wxID_NO));
+    EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
+                  Meldung(frage, titel, wxID_YES));
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
