@@ -62,11 +62,12 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
             z.name = e.name;
             z.adresse = e.adresse;
             z.verzeichnis = true;
-            neue_zeile(std::move(z));
+            adressen_.try_emplace(e.adresse, neue_zeile(std::move(z)));
         } else if (!rows_[it->second].verzeichnis) {
             // An unknown sender's row that a record now names: it keeps its counts.
             rows_[it->second].verzeichnis = true;
             --unbekannte_;
+            adressen_.try_emplace(e.adresse, it->second);
             geaendert(it->second);
         }
     }
@@ -78,6 +79,8 @@ void Uebersicht::empfangen(const Telegramm& t)
     size_t i;
     if (const auto it = index_.find(schluessel(name, t.adresse)); it != index_.end()) {
         i = it->second;
+    } else if (const auto a = adressen_.find(t.adresse); t.name == NAME_UNBEKANNT && a != adressen_.end()) {
+        i = a->second;
     } else if (unbekannte_ < UNBEKANNTE_MAX) {
         Zeile z;
         z.name = name;
@@ -121,6 +124,7 @@ void Uebersicht::zuruecksetzen()
     // Directory rows keep their place; the others go with their keys.
     std::vector<Zeile> bleiben;
     index_.clear();
+    adressen_.clear();
     for (Zeile& z : rows_) {
         if (!z.verzeichnis)
             continue;
@@ -130,6 +134,7 @@ void Uebersicht::zuruecksetzen()
         neu.verzeichnis = true;
         neu.nr = z.nr;
         index_.emplace(schluessel(neu.name, neu.adresse), bleiben.size());
+        adressen_.try_emplace(neu.adresse, bleiben.size());
         bleiben.push_back(std::move(neu));
     }
     rows_ = std::move(bleiben);

@@ -85,6 +85,9 @@ private:
 
     std::vector<Zeile> rows_;
     std::unordered_map<std::string, size_t> index_;
+    // The first directory row of each address: a telegram the lookup leaves
+    // unnamed (a power-on, status 0) still belongs to its transmitter's row.
+    std::unordered_map<uint32_t, size_t> adressen_;
     size_t unbekannte_ = 0;
     size_t sammel_ = SIZE_MAX;  // index of the shared row, if any
     uint64_t naechste_nr_ = 0, empfangen_ = 0;

@@ -63,7 +63,7 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
         telegramm("2026/12/15 10:00:03", "Zimmer 1", 100, 1, 4, 90),        // the flag sticks
         telegramm("2026/12/15 10:00:04", "Bad", 200, 17, 161, 70),          // pilot tone, alive
         telegramm("2026/12/15 10:00:05", "Bad", 200, 0x90, 1, 60),          // both flags
-        telegramm("2026/12/15 10:00:06", "unbekannt", 300, 1, 1, 10),       // Flur's address, not its name
+        telegramm("2026/12/15 10:00:06", "unbekannt", 300, 1, 1, 10),       // Flur's address unnamed: Flur's row
         telegramm("2026/12/15 10:00:07", "unbekannt", 7, 0x40, 6, 255),
         telegramm("2026/12/15 10:00:08", "unbekannt", 300, 2, 250, 0),
     };
@@ -72,17 +72,47 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
                              "Zimmer 1|100|3|2026/12/15 10:00:03|2026/12/15 10:00:02|90|20|90|low batt",
                              "Bad|200|2|2026/12/15 10:00:05|2026/12/15 10:00:04|60|60|70|low batt, Pilotton Ausfall",
-                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
-                             "unbekannt|300|2|2026/12/15 10:00:08||0|0|10|OK",
+                             "Flur|300|2|2026/12/15 10:00:08||0|0|10|OK",
                              "unbekannt|7|1|2026/12/15 10:00:07||255|255|255|OK",
                          }));
     u.ordnen();
     EXPECT_TRUE(u.markiert(0));
     EXPECT_TRUE(u.markiert(1));
-    EXPECT_FALSE(u.gehoert(2));
+    EXPECT_TRUE(u.gehoert(2));
     EXPECT_FALSE(u.markiert(3));
-    EXPECT_EQ(u.zusammenfassung(), "2 von 3 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 2 low batt \xC2\xB7 "
-                                   "1 Pilotton Ausfall \xC2\xB7 2 unbekannte Sender");
+    EXPECT_EQ(u.zusammenfassung(), "3 von 3 geh\xC3\xB6rt \xC2\xB7 0 nicht geh\xC3\xB6rt \xC2\xB7 2 low batt \xC2\xB7 "
+                                   "1 Pilotton Ausfall \xC2\xB7 1 unbekannte Sender");
+}
+
+TEST(UebersichtSender, OneRowPerTransmitter)
+{
+    // A telegram the lookup leaves unnamed counts for the first directory row
+    // of its address; only addresses no record has get rows of their own.
+    Uebersicht u;
+    u.verzeichnis_uebernehmen({{"Taster A", 500}, {"Taster B", 500}, {"Flur", 300}});
+    const struct {
+        const char* name;
+        uint32_t adresse;
+        uint8_t status;
+    } folge[] = {
+        {"Taster A", 500, 0x81},
+        {"unbekannt", 500, 0},   // power-on after a battery change: Taster A's row
+        {"Taster B", 500, 1},    // named by the lookup: its own row
+        {"unbekannt", 300, 0},   // Flur's row
+        {"unbekannt", 301, 0},   // an address no record has
+    };
+    for (const auto& f : folge)
+        u.empfangen(telegramm("2026/12/15 10:00:01", f.name, f.adresse, f.status, 1, 50));
+    EXPECT_EQ(zeilen(u), (std::vector<std::string>{
+                             "Taster A|500|2|2026/12/15 10:00:01||50|50|50|low batt",
+                             "Taster B|500|1|2026/12/15 10:00:01||50|50|50|OK",
+                             "Flur|300|1|2026/12/15 10:00:01||50|50|50|OK",
+                             "unbekannt|301|1|2026/12/15 10:00:01||50|50|50|OK",
+                         }));
+    // The same after a reset, when the rows are laid out anew.
+    u.zuruecksetzen();
+    u.empfangen(telegramm("2026/12/15 10:00:02", "unbekannt", 300, 0, 1, 60));
+    EXPECT_EQ(zeilen(u).back(), "Flur|300|1|2026/12/15 10:00:02||60|60|60|OK");
 }
 
 TEST_F(UebersichtTest, UnknownSendersAreBounded)
