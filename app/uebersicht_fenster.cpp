@@ -1,6 +1,5 @@
 #include "app/uebersicht_fenster.h"
 
-#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -17,6 +16,7 @@
 #include <utility>
 
 #include "app/dialog_pfad.h"
+#include "app/einstellungen.h"
 #include "app/frame.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
@@ -34,6 +34,8 @@ namespace {
 // changed, in a stream sorted by time most of them.
 constexpr int FOLGEN_MS = 100;
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
+constexpr int PRUEFEN_MS = 1000;
+const char SCHWELLE_SCHLUESSEL[] = "Uebersicht/SignalSchwelle";
 
 struct Spaltenform {
     int breite;
@@ -41,9 +43,10 @@ struct Spaltenform {
 };
 // Numbers right-aligned, so their digits line up.
 const Spaltenform SPALTEN[Uebersicht::SPALTEN] = {
-    {200, wxLIST_FORMAT_LEFT},  {90, wxLIST_FORMAT_RIGHT},  {95, wxLIST_FORMAT_RIGHT},
-    {140, wxLIST_FORMAT_LEFT},  {140, wxLIST_FORMAT_LEFT},  {70, wxLIST_FORMAT_RIGHT},
+    {180, wxLIST_FORMAT_LEFT},  {80, wxLIST_FORMAT_RIGHT},  {90, wxLIST_FORMAT_RIGHT},
+    {140, wxLIST_FORMAT_LEFT},  {140, wxLIST_FORMAT_LEFT},  {60, wxLIST_FORMAT_RIGHT},
     {80, wxLIST_FORMAT_RIGHT},  {80, wxLIST_FORMAT_RIGHT},  {170, wxLIST_FORMAT_LEFT},
+    {260, wxLIST_FORMAT_LEFT},
 };
 
 } // namespace
@@ -57,6 +60,8 @@ UebersichtListe::UebersichtListe(wxWindow* parent, const Uebersicht& modell)
     // Red as the log's flagged rows; rows not heard recede.
     rot_.SetTextColour(*wxRED);
     grau_.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    // Overdue or weak: needs a look, but is no flag of the participant's own.
+    auffaellig_.SetTextColour(wxColour(0xB3, 0x59, 0x00));
 }
 
 wxString UebersichtListe::OnGetItemText(long item, long column) const
@@ -66,9 +71,12 @@ wxString UebersichtListe::OnGetItemText(long item, long column) const
 
 wxItemAttr* UebersichtListe::OnGetItemAttr(long item) const
 {
-    if (modell_.markiert(size_t(item)))
-        return &rot_;
-    return modell_.gehoert(size_t(item)) ? nullptr : &grau_;
+    switch (modell_.hervorhebung(size_t(item))) {
+    case Uebersicht::Hervorhebung::FLAG: return &rot_;
+    case Uebersicht::Hervorhebung::AUFFAELLIG: return &auffaellig_;
+    case Uebersicht::Hervorhebung::NICHT_GEHOERT: return &grau_;
+    default: return nullptr;
+    }
 }
 
 UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
@@ -82,6 +90,13 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxZuruecksetzen = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Zur\xC3\xBC" "cksetzen"));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");
     WxBericht = new wxButton(panel, wxID_ANY, "Bericht...");
+    {
+        wxLogNull still;
+        modell_.set_signal_schwelle(int(einstellungen()->ReadLong(SCHWELLE_SCHLUESSEL, modell_.signal_schwelle())));
+    }
+    wxStaticText* schwelle_text = new wxStaticText(panel, wxID_ANY, "Schwaches Signal unter");
+    WxSchwelle = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255,
+                                modell_.signal_schwelle());
 
     wxBoxSizer* knoepfe = new wxBoxSizer(wxHORIZONTAL);
     knoepfe->Add(WxZuruecksetzen);
@@ -89,10 +104,13 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     knoepfe->Add(WxSpeichern);
     knoepfe->AddSpacer(FromDIP(8));
     knoepfe->Add(WxBericht);
+    knoepfe->AddStretchSpacer();
+    knoepfe->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
+    knoepfe->Add(WxSchwelle);
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxZusammenfassung, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
     spalte->Add(WxListe, wxSizerFlags(1).Expand());
-    spalte->Add(knoepfe, wxSizerFlags().Border(wxALL, FromDIP(6)));
+    spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
     panel->SetSizer(spalte);
 
     {
@@ -124,23 +142,23 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         modell_.zuruecksetzen();
         folgen();
     });
+    WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });
     WxListe->Bind(wxEVT_LIST_COL_CLICK, &UebersichtFenster::OnSpalte, this);
     Bind(wxEVT_CLOSE_WINDOW, &UebersichtFenster::OnClose, this);
     WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (std::chrono::steady_clock::now() - letzte_folge_ >= FOLGEN_ABSTAND)
             folgen();
     });
+    // The list follows the change on its own timer.
+    WxTimerPruefen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { modell_.pruefen(std::time(nullptr)); });
+    WxTimerPruefen.Start(PRUEFEN_MS);
 
-    // Beside the main window where the screen has room, else as far right as it does.
-    SetSize(FromDIP(wxSize(1090, 640)));
-    const wxRect schirm = wxDisplay(parent).GetClientArea();
-    const wxRect haupt = parent->GetRect();
-    const int x = std::max(schirm.GetLeft(), std::min(haupt.GetRight() + 1, schirm.GetRight() + 1 - GetSize().x));
-    Move(x, std::max(schirm.GetTop(), haupt.GetTop()));
+    platz_ = std::make_unique<Fensterplatz>(this, "Uebersicht", FromDIP(wxSize(1110, 640)));
 }
 
 UebersichtFenster::~UebersichtFenster()
 {
+    platz_->merken();
     // A file dialog is no child window on every platform.
     delete WxSaveDialog;
     delete WxBerichtDialog;
@@ -148,6 +166,7 @@ UebersichtFenster::~UebersichtFenster()
 
 void UebersichtFenster::zeigen()
 {
+    modell_.pruefen(std::time(nullptr));
     folgen();
     Show();
     Raise();
@@ -201,7 +220,16 @@ void UebersichtFenster::OnClose(wxCloseEvent& event)
     // Its counts live on with the main window: closing only hides it.
     event.Veto();
     WxTimerFolgen.Stop();
+    platz_->merken();
     Hide();
+}
+
+void UebersichtFenster::schwelle_setzen(int schwelle)
+{
+    modell_.set_signal_schwelle(schwelle);
+    wxLogNull still;
+    einstellungen()->Write(SCHWELLE_SCHLUESSEL, modell_.signal_schwelle());
+    folgen();
 }
 
 void UebersichtFenster::speichern()

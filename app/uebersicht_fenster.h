@@ -1,17 +1,21 @@
 #pragma once
-// The participant overview's window: a summary line, the list and three buttons.
-// It shows the main window's model; closing it only hides it.
+// The participant overview's window: a summary line, the list, three buttons
+// and the weak-signal threshold. It shows the main window's model; closing it
+// only hides it.
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "app/fensterplatz.h"
 #include "common/datei.h"
 
 class Uebersicht;
@@ -26,7 +30,7 @@ private:
     wxItemAttr* OnGetItemAttr(long item) const override;
 
     const Uebersicht& modell_;
-    mutable wxItemAttr rot_, grau_;
+    mutable wxItemAttr rot_, grau_, auffaellig_;
 };
 
 class UebersichtFenster : public wxFrame {
@@ -46,6 +50,8 @@ public:
     wxButton* WxZuruecksetzen = nullptr;
     wxButton* WxSpeichern = nullptr;
     wxButton* WxBericht = nullptr;
+    // "Schwaches Signal unter": the weak-signal threshold, 0 off.
+    wxSpinCtrl* WxSchwelle = nullptr;
     wxFileDialog* WxSaveDialog = nullptr;
     wxFileDialog* WxBerichtDialog = nullptr;
 
@@ -54,6 +60,8 @@ private:
     // Saves the inspection report and opens it in the user's browser.
     void bericht();
 
+    void schwelle_setzen(int schwelle);
+
     void OnClose(wxCloseEvent& event);
     void OnSpalte(wxListEvent& event);
 
@@ -61,6 +69,9 @@ private:
     std::function<bool(const Pfad&)> speichern_erlaubt_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
+    // Every second, also while no telegram arrives: who is overdue now.
+    wxTimer WxTimerPruefen;
+    std::unique_ptr<Fensterplatz> platz_;
     uint64_t gezeigt_ = UINT64_MAX;  // the model's state the list shows
     // Said behind the summary: where a report went that no browser opened.
     wxString hinweis_;

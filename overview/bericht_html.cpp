@@ -23,6 +23,8 @@ th, td { border-bottom: 1px solid #bbb; padding: 2px 5px; text-align: left; vert
 th { background: #eee; }
 td.zahl, th.zahl { text-align: right; }
 tr.markiert td { color: #c00; }
+tr.auffaellig td { color: #b35900; }
+td.hinweise { white-space: normal; }
 tr.still td { color: #777; }
 p.keine { color: #555; margin: 0.2em 0; }
 svg { display: block; }
@@ -63,12 +65,17 @@ std::string kopf(const std::vector<std::pair<const char*, bool>>& spalten)
 
 std::string zeilenklasse(const Uebersicht& u, size_t z)
 {
-    return u.markiert(z) ? " class=\"markiert\"" : u.gehoert(z) ? "" : " class=\"still\"";
+    switch (u.hervorhebung(z)) {
+    case Uebersicht::Hervorhebung::FLAG: return " class=\"markiert\"";
+    case Uebersicht::Hervorhebung::AUFFAELLIG: return " class=\"auffaellig\"";
+    case Uebersicht::Hervorhebung::NICHT_GEHOERT: return " class=\"still\"";
+    default: return "";
+    }
 }
 
 // One list of what needs action: the rows for which `gehoert_dazu` holds.
 template <class Bedingung>
-std::string liste(const Uebersicht& u, const char* titel, Bedingung gehoert_dazu)
+std::string liste(const Uebersicht& u, const std::string& titel, Bedingung gehoert_dazu)
 {
     std::string zeilen;
     size_t n = 0;
@@ -123,13 +130,23 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
     std::string s = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n";
     s += "<title>" + titel + "</title>\n<style>" + STIL + "</style>\n</head>\n<body>\n";
     s += "<h1>" + titel + "</h1>\n";
-    s += "<p class=\"angaben\">Zeitraum: " + html_text(zeitraum) + "<br>Erstellt: " +
-         html_text(zeitpunkt_deutsch(angaben.erstellt)) + " mit " + html_text(angaben.programm) + "</p>\n";
+    // The threshold the weak participants were judged by.
+    const std::string schwelle = std::to_string(u.signal_schwelle());
+    const std::string schwach = u.signal_schwelle() ? "unter " + schwelle + " auf der Skala 0\xE2\x80\x93" "255"
+                                                    : "nicht gepr\xC3\xBC" "ft";
+    s += "<p class=\"angaben\">Zeitraum: " + html_text(zeitraum) + "<br>Schwaches Signal: " + html_text(schwach) +
+         "<br>Erstellt: " + html_text(zeitpunkt_deutsch(angaben.erstellt)) + " mit " + html_text(angaben.programm) +
+         "</p>\n";
     s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
 
     s += liste(u, "Nicht geh\xC3\xB6rt", [&u](size_t z) { return !u.gehoert(z); });
     s += liste(u, "Low batt", [&u](size_t z) { return zustand_hat(u, z, "low batt"); });
     s += liste(u, "Pilotton Ausfall", [&u](size_t z) { return zustand_hat(u, z, "Pilotton"); });
+    s += liste(u, "Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig",
+               [&u](size_t z) { return zustand_hat(u, z, "\xC3\xBC" "berf\xC3\xA4llig"); });
+    if (u.signal_schwelle())
+        s += liste(u, "Schwaches Signal unter " + schwelle,
+                   [&u](size_t z) { return zustand_hat(u, z, "schwaches Signal"); });
 
     s += "<h2>Alle Teilnehmer (" + std::to_string(u.zeilen()) + ")</h2>\n<table>";
     s += kopf({{"Name", false},
@@ -140,7 +157,8 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
                {"min", true},
                {"max", true},
                {"", false},
-               {"Zustand", false}});
+               {"Zustand", false},
+               {"Hinweise", false}});
     s += "<tbody>\n";
     for (size_t z = 0; z < u.zeilen(); ++z) {
         s += "<tr" + zeilenklasse(u, z) + ">" + zelle(u.text(z, Uebersicht::NAME)) +
@@ -153,7 +171,8 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
             s += signal_balken(std::atoi(u.text(z, Uebersicht::SIGNAL).c_str()),
                                std::atoi(u.text(z, Uebersicht::SIGNAL_MIN).c_str()),
                                std::atoi(u.text(z, Uebersicht::SIGNAL_MAX).c_str()));
-        s += "</td>" + zelle(u.text(z, Uebersicht::ZUSTAND)) + "</tr>\n";
+        s += "</td>" + zelle(u.text(z, Uebersicht::ZUSTAND)) + "<td class=\"hinweise\">" +
+             html_text(u.text(z, Uebersicht::HINWEISE)) + "</td></tr>\n";
     }
     s += "</tbody></table>\n</body>\n</html>\n";
     return s;

@@ -9,6 +9,31 @@
 namespace {
 
 const char* const PUNKT = " \xC2\xB7 ";  // " · "
+const char* const MAL = "\xC3\x97";       // "×"
+
+// The central unit answers an alive message within this many seconds.
+constexpr time_t ANTWORT_S = 2;
+// Two alive messages closer than this are one heard twice, no period.
+constexpr time_t GAP_MIN_S = 2;
+
+// The period an "ACK Lebendmeldung" grants, in seconds; 0 none.
+time_t gewaehrte_periode(uint8_t status)
+{
+    switch (status) {
+    case 2: return 10 * 60;
+    case 4: return 20 * 60;
+    case 8: return 30 * 60;
+    case 12: return 40 * 60;
+    default: return 0;
+    }
+}
+
+// "10:42"
+std::string uhrzeit(time_t zeit)
+{
+    const std::string s = zeitstempel_text(zeit);
+    return s.substr(s.size() - 8, 5);
+}
 
 template <class T>
 int vergleich(const T& a, const T& b)
@@ -31,8 +56,9 @@ std::vector<Verzeichniseintrag> verzeichnis_eintraege()
 
 const char* Uebersicht::ueberschrift(int spalte)
 {
-    static const char* const texte[SPALTEN] = {"Name",   "Adresse",    "Telegramme", "Zuletzt", "Lebendmeldung",
-                                               "Signal", "Signal min", "Signal max", "Zustand"};
+    static const char* const texte[SPALTEN] = {"Name",       "Adresse",    "Telegramme", "Zuletzt",
+                                               "Lebendmeldung", "Signal", "Signal min", "Signal max",
+                                               "Zustand",    "Hinweise"};
     return texte[spalte];
 }
 
@@ -114,9 +140,97 @@ void Uebersicht::empfangen(const Telegramm& t)
         z.lebend = t.zeit;
         z.lebend_nr = empfangen_;
     }
-    z.low_batt |= t.low_batt();
-    z.pilotton |= t.pilotton_ausfall();
+    // The state is the latest telegram's; what happened before goes into the hints.
+    z.low_batt = t.low_batt();
+    z.pilotton = t.pilotton_ausfall();
+    z.low_batt_n += z.low_batt;
+    z.pilotton_n += z.pilotton;
+    if (z.low_batt) {
+        z.low_seit_wechsel = true;
+    } else if (t.status == 0 && z.low_seit_wechsel) {
+        // A power-on after low-battery telegrams: the battery was changed.
+        z.wechsel = t.zeit;
+        z.low_seit_wechsel = false;
+    }
+    if (t.modus == TASTER_LEBENDMELDUNG && !z.sammel) {
+        if (z.eigene_lebend && t.zeit - z.eigene_lebend >= GAP_MIN_S)
+            z.periode_gelernt = z.periode_gelernt ? std::min(z.periode_gelernt, t.zeit - z.eigene_lebend)
+                                                  : t.zeit - z.eigene_lebend;
+        z.eigene_lebend = t.zeit;
+        z.ueberfaellig = false;
+        lebend_offen_ = i;
+        lebend_offen_zeit_ = t.zeit;
+    } else if (t.modus == ACK_LEBENDMELDUNG && gewaehrte_periode(t.status) && lebend_offen_ != SIZE_MAX) {
+        // The answer to the alive message just before it grants that participant's period.
+        if (t.zeit >= lebend_offen_zeit_ && t.zeit - lebend_offen_zeit_ <= ANTWORT_S) {
+            rows_[lebend_offen_].periode_gewaehrt = gewaehrte_periode(t.status);
+            geaendert(lebend_offen_);
+        }
+        lebend_offen_ = SIZE_MAX;
+    }
     geaendert(i);
+}
+
+void Uebersicht::pruefen(time_t jetzt)
+{
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Zeile& z = rows_[i];
+        const time_t periode = z.periode_gewaehrt ? z.periode_gewaehrt : z.periode_gelernt;
+        // Without a known period nobody can say it is late.
+        const bool ueberfaellig = periode && z.eigene_lebend && 2 * (jetzt - z.eigene_lebend) > 3 * periode;
+        if (ueberfaellig == z.ueberfaellig)
+            continue;
+        z.ueberfaellig = ueberfaellig;
+        if (ueberfaellig)
+            z.ueberfaellig_um = z.eigene_lebend + 3 * periode / 2;
+        geaendert(i);
+    }
+}
+
+void Uebersicht::set_signal_schwelle(int schwelle)
+{
+    schwelle = std::clamp(schwelle, 0, 255);
+    if (schwelle == schwelle_)
+        return;
+    schwelle_ = schwelle;
+    geaendert(ALLE);
+}
+
+bool Uebersicht::schwach(const Zeile& z) const
+{
+    return z.telegramme && !z.sammel && z.signal < schwelle_;
+}
+
+std::string Uebersicht::zustand(const Zeile& z) const
+{
+    if (!z.telegramme)
+        return "nicht geh\xC3\xB6rt";
+    std::string s;
+    const auto dazu = [&s](const char* text) { s += (s.empty() ? "" : ", ") + std::string(text); };
+    if (z.low_batt)
+        dazu("low batt");
+    if (z.pilotton)
+        dazu("Pilotton Ausfall");
+    if (z.ueberfaellig)
+        dazu("Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig");
+    if (schwach(z))
+        dazu("schwaches Signal");
+    return s.empty() ? "OK" : s;
+}
+
+std::string Uebersicht::hinweise(const Zeile& z)
+{
+    std::string s;
+    const auto dazu = [&s](const std::string& text) { s += (s.empty() ? "" : ", ") + text; };
+    if (z.low_batt_n)
+        dazu("low batt " + std::to_string(z.low_batt_n) + MAL);
+    if (z.wechsel)
+        dazu("Batteriewechsel " + uhrzeit(z.wechsel));
+    if (z.pilotton_n)
+        dazu("Pilotton Ausfall " + std::to_string(z.pilotton_n) + MAL);
+    if (z.ueberfaellig_um)
+        dazu("\xC3\xBC" "berf\xC3\xA4llig " + uhrzeit(z.ueberfaellig_um));
+    return s;
 }
 
 void Uebersicht::zuruecksetzen()
@@ -140,6 +254,7 @@ void Uebersicht::zuruecksetzen()
     rows_ = std::move(bleiben);
     unbekannte_ = 0;
     sammel_ = SIZE_MAX;
+    lebend_offen_ = SIZE_MAX;
     gehoert_ = false;
     geaendert(ALLE);
     // The shown order must not point at rows that went.
@@ -156,8 +271,9 @@ void Uebersicht::sortieren_nach(int spalte)
 bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
 {
     int c = 0;
-    const auto zustand = [](const Zeile& z) {
-        return z.telegramme ? 1 + int(z.low_batt) + 2 * int(z.pilotton) : 0;
+    const auto rang = [this](const Zeile& z) {
+        return z.telegramme ? 1 + int(z.low_batt) + 2 * int(z.pilotton) + 4 * int(z.ueberfaellig) + 8 * int(schwach(z))
+                            : 0;
     };
     // Values of rows not heard sort before every heard value.
     const auto signal = [](const Zeile& z, uint8_t wert) { return z.telegramme ? int(wert) : -1; };
@@ -170,7 +286,8 @@ bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
     case SIGNAL: c = vergleich(signal(a, a.signal), signal(b, b.signal)); break;
     case SIGNAL_MIN: c = vergleich(signal(a, a.signal_min), signal(b, b.signal_min)); break;
     case SIGNAL_MAX: c = vergleich(signal(a, a.signal_max), signal(b, b.signal_max)); break;
-    case ZUSTAND: c = vergleich(zustand(a), zustand(b)); break;
+    case ZUSTAND: c = vergleich(rang(a), rang(b)); break;
+    case HINWEISE: c = vergleich(hinweise(a), hinweise(b)); break;
     default: break;
     }
     if (c)
@@ -243,6 +360,18 @@ bool Uebersicht::markiert(size_t zeile) const
     return z.low_batt || z.pilotton;
 }
 
+Uebersicht::Hervorhebung Uebersicht::hervorhebung(size_t zeile) const
+{
+    if (zeile >= zeilen())
+        return Hervorhebung::KEINE;
+    const Zeile& z = rows_[reihenfolge_[zeile]];
+    if (!z.telegramme)
+        return Hervorhebung::NICHT_GEHOERT;
+    if (z.low_batt || z.pilotton)
+        return Hervorhebung::FLAG;
+    return z.ueberfaellig || schwach(z) ? Hervorhebung::AUFFAELLIG : Hervorhebung::KEINE;
+}
+
 std::string Uebersicht::text(size_t zeile, int spalte) const
 {
     // A view may ask for a row it still counts before it follows a change.
@@ -260,12 +389,8 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
     case SIGNAL: return signal(z.signal);
     case SIGNAL_MIN: return signal(z.signal_min);
     case SIGNAL_MAX: return signal(z.signal_max);
-    case ZUSTAND:
-        if (!z.telegramme)
-            return "nicht geh\xC3\xB6rt";
-        if (z.low_batt && z.pilotton)
-            return "low batt, Pilotton Ausfall";
-        return z.low_batt ? "low batt" : z.pilotton ? "Pilotton Ausfall" : "OK";
+    case ZUSTAND: return zustand(z);
+    case HINWEISE: return hinweise(z);
     default: return std::string();
     }
 }
@@ -288,17 +413,21 @@ void Uebersicht::datei_gelesen(const std::string& name)
 
 std::string Uebersicht::zusammenfassung() const
 {
-    size_t verzeichnis = 0, gehoert = 0, low_batt = 0, pilotton = 0;
+    size_t verzeichnis = 0, gehoert = 0, low_batt = 0, pilotton = 0, ueberfaellig = 0, schwache = 0;
     for (const Zeile& z : rows_) {
         verzeichnis += z.verzeichnis;
         gehoert += z.verzeichnis && z.telegramme;
         low_batt += z.low_batt;
         pilotton += z.pilotton;
+        ueberfaellig += z.ueberfaellig;
+        schwache += schwach(z);
     }
     std::string s = std::to_string(gehoert) + " von " + std::to_string(verzeichnis) + " geh\xC3\xB6rt";
     s += PUNKT + std::to_string(verzeichnis - gehoert) + " nicht geh\xC3\xB6rt";
     s += PUNKT + std::to_string(low_batt) + " low batt";
     s += PUNKT + std::to_string(pilotton) + " Pilotton Ausfall";
+    s += PUNKT + std::to_string(ueberfaellig) + " Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig";
+    s += PUNKT + std::to_string(schwache) + " schwaches Signal";
     s += PUNKT + std::string(sammel_ == SIZE_MAX ? "" : "mehr als ") + std::to_string(unbekannte_) +
          " unbekannte Sender";
     return s;

@@ -3,6 +3,7 @@
 // sender, with what the live telegrams told about each since the last reset.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,9 +21,17 @@ std::vector<Verzeichniseintrag> verzeichnis_eintraege();
 
 class Uebersicht {
 public:
-    enum Spalte { NAME, ADRESSE, TELEGRAMME, ZULETZT, LEBENDMELDUNG, SIGNAL, SIGNAL_MIN, SIGNAL_MAX, ZUSTAND, SPALTEN };
+    enum Spalte {
+        NAME, ADRESSE, TELEGRAMME, ZULETZT, LEBENDMELDUNG, SIGNAL, SIGNAL_MIN, SIGNAL_MAX, ZUSTAND, HINWEISE, SPALTEN
+    };
     // Unknown senders with a row of their own; the rest share one row.
     static constexpr size_t UNBEKANNTE_MAX = 4096;
+    // A latest signal below this (0 to 255) is weak; 0 judges none weak.
+    static constexpr int SIGNAL_SCHWELLE = 40;
+
+    // What a row's colour says: a flag of its latest telegram, an overdue alive
+    // message or a weak signal, not heard.
+    enum class Hervorhebung { KEINE, FLAG, NICHT_GEHOERT, AUFFAELLIG };
 
     static const char* ueberschrift(int spalte);
 
@@ -32,6 +41,12 @@ public:
     void empfangen(const Telegramm& t);
     // Every row back to "nicht gehört"; unknown senders go.
     void zuruecksetzen();
+    // Judges the alive messages at the time `jetzt`: a participant whose last
+    // one is more than 1.5 periods ago is overdue. Called every second.
+    void pruefen(time_t jetzt);
+
+    int signal_schwelle() const { return schwelle_; }
+    void set_signal_schwelle(int schwelle);
 
     // A header click: sorts by that column, the same column again reverses.
     void sortieren_nach(int spalte);
@@ -49,7 +64,9 @@ public:
     bool zeile_geaendert(size_t zeile) const { return zeile >= geaenderte_plaetze_.size() || geaenderte_plaetze_[zeile]; }
     std::string text(size_t zeile, int spalte) const;
     bool gehoert(size_t zeile) const;
+    // Its latest telegram carries a flag.
     bool markiert(size_t zeile) const;
+    Hervorhebung hervorhebung(size_t zeile) const;
 
     // "205 von 212 gehört · 7 nicht gehört · ..."
     std::string zusammenfassung() const;
@@ -73,7 +90,15 @@ private:
         time_t zuletzt = 0, lebend = 0;
         uint64_t zuletzt_nr = 0, lebend_nr = 0;  // arrival order of those telegrams, 0 none
         uint8_t signal = 0, signal_min = 0, signal_max = 0;
-        bool low_batt = false, pilotton = false;
+        bool low_batt = false, pilotton = false;  // of the latest telegram
+        uint32_t low_batt_n = 0, pilotton_n = 0;
+        bool low_seit_wechsel = false;  // low-battery telegrams since the last power-on
+        time_t wechsel = 0;             // the last battery change, 0 none
+        // Its own alive messages ("Taster Lebendmeldung") and their period in seconds.
+        time_t eigene_lebend = 0;
+        time_t periode_gewaehrt = 0, periode_gelernt = 0;
+        bool ueberfaellig = false;
+        time_t ueberfaellig_um = 0;  // when it last became overdue, 0 never
     };
 
     static std::string schluessel(const std::string& name, uint32_t adresse);
@@ -82,6 +107,9 @@ private:
     // Row `zeile`, or ALLE rows and their order, changed.
     void geaendert(size_t zeile);
     bool vor(const Zeile& a, const Zeile& b) const;
+    bool schwach(const Zeile& z) const;
+    std::string zustand(const Zeile& z) const;
+    static std::string hinweise(const Zeile& z);
 
     std::vector<Zeile> rows_;
     std::unordered_map<std::string, size_t> index_;
@@ -103,5 +131,10 @@ private:
     uint64_t stand_ = 0;
     time_t erstes_ = 0, letztes_ = 0;
     bool gehoert_ = false;  // a telegram since the last reset
+    int schwelle_ = SIGNAL_SCHWELLE;
+    // The last alive message of a participant, until the central unit's ACK
+    // grants it a period: its row, or SIZE_MAX.
+    size_t lebend_offen_ = SIZE_MAX;
+    time_t lebend_offen_zeit_ = 0;
     std::vector<std::string> dateien_;
 };

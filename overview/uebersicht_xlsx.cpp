@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr lxw_color_t ROT = 0xFF0000, GRAU = 0x808080;
+// In the order of Uebersicht::Hervorhebung, as in the window.
+constexpr lxw_color_t FARBEN[] = {LXW_COLOR_BLACK, 0xFF0000, 0x808080, 0xB35900};
+constexpr int FARBANZAHL = sizeof FARBEN / sizeof FARBEN[0];
 const char ZEITFORMAT[] = "dd.mm.yyyy hh:mm:ss";
 
 // Characters, not bytes: what a column must be wide for.
@@ -33,20 +35,19 @@ lxw_datetime datum(const Zeitpunkt& z)
 struct Formate {
     explicit Formate(lxw_workbook* mappe)
     {
-        const lxw_color_t farben[3] = {LXW_COLOR_BLACK, ROT, GRAU};
-        for (int f = 0; f < 3; ++f) {
+        for (int f = 0; f < FARBANZAHL; ++f) {
             text[f] = workbook_add_format(mappe);
             zeit[f] = workbook_add_format(mappe);
             format_set_num_format(zeit[f], ZEITFORMAT);
             if (f) {
-                format_set_font_color(text[f], farben[f]);
-                format_set_font_color(zeit[f], farben[f]);
+                format_set_font_color(text[f], FARBEN[f]);
+                format_set_font_color(zeit[f], FARBEN[f]);
             }
         }
         fett = workbook_add_format(mappe);
         format_set_bold(fett);
     }
-    lxw_format *text[3], *zeit[3], *fett;
+    lxw_format *text[FARBANZAHL], *zeit[FARBANZAHL], *fett;
 };
 
 bool schreiben(lxw_worksheet* blatt, lxw_row_t zeile, lxw_col_t spalte, const std::string& text, Zellart art,
@@ -77,7 +78,7 @@ bool teilnehmer_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u
         breite[s] = zeichen(Uebersicht::ueberschrift(s)) + 3;
     }
     for (size_t z = 0; z < u.zeilen() && ok; ++z) {
-        const int farbe = u.markiert(z) ? 1 : u.gehoert(z) ? 0 : 2;
+        const int farbe = int(u.hervorhebung(z));
         for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
             const std::string text = u.text(z, s);
             ok &= schreiben(blatt, lxw_row_t(z + 1), lxw_col_t(s), text, zellart(s), f, farbe);
@@ -109,6 +110,7 @@ bool info_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u, cons
         {"Verzeichnis", dateien, Zellart::TEXT},
         {"Programm", a.programm, Zellart::TEXT},
         {"Zusammenfassung", u.zusammenfassung(), Zellart::TEXT},
+        {"Schwaches Signal unter", std::to_string(u.signal_schwelle()), Zellart::ZAHL},
     };
     bool ok = true;
     lxw_row_t zeile = 0;

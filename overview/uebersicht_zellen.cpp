@@ -8,7 +8,8 @@ Zellart zellart(int spalte)
 {
     switch (spalte) {
     case Uebersicht::NAME:
-    case Uebersicht::ZUSTAND: return Zellart::TEXT;
+    case Uebersicht::ZUSTAND:
+    case Uebersicht::HINWEISE: return Zellart::TEXT;
     case Uebersicht::ZULETZT:
     case Uebersicht::LEBENDMELDUNG: return Zellart::ZEIT;
     default: return Zellart::ZAHL;

@@ -24,10 +24,10 @@ wait_for '[ "$(stat reports_delivered)" -eq 3 ]'
 python3 "$src/tools/scripts/uebersicht.py" "$pid" speichern "$work/liste.csv"
 wait_for '[ -s "$work/liste.csv" ]'
 rows=$(sed -E 's|2[0-9]{3}-[0-9]{2}-[0-9]{2} [0-9:]{8}|T|g' "$work/liste.csv")
-expected=$(printf '\xef\xbb\xbf"Name";"Adresse";"Telegramme";"Zuletzt";"Lebendmeldung";"Signal";"Signal min";"Signal max";"Zustand"\r
-"Zimmer M\xc3\xbcller";123456;2;T;T;70;50;70;"low batt"\r
-"Flur";5;0;;;;;;"nicht geh\xc3\xb6rt"\r
-"unbekannt";9;1;T;;30;30;30;"OK"\r')
+expected=$(printf '\xef\xbb\xbf"Name";"Adresse";"Telegramme";"Zuletzt";"Lebendmeldung";"Signal";"Signal min";"Signal max";"Zustand";"Hinweise"\r
+"Zimmer M\xc3\xbcller";123456;2;T;T;70;50;70;"low batt";"low batt 1\xc3\x97"\r
+"Flur";5;0;;;;;;"nicht geh\xc3\xb6rt";\r
+"unbekannt";9;1;T;;30;30;30;"schwaches Signal";\r')
 if [ "$rows" != "$expected" ]; then echo "saved overview:"; cat -A "$work/liste.csv"; exit 1; fi
 
 python3 "$src/tools/scripts/close_window.py" "$title"

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <regex>
 
+#include <wx/spinctrl.h>
+
+#include "app/einstellungen.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "directory/teilnehmer.h"
@@ -75,7 +78,7 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     EXPECT_EQ(fenster->GetParent(), frame_);
     ASSERT_EQ(liste()->GetColumnCount(), Uebersicht::SPALTEN);
     const char* koepfe[] = {"Name",   "Adresse",    "Telegramme", "Zuletzt", "Lebendmeldung",
-                            "Signal", "Signal min", "Signal max", "Zustand"};
+                            "Signal", "Signal min", "Signal max", "Zustand", "Hinweise"};
     for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
         wxListItem kopf;
         kopf.SetMask(wxLIST_MASK_TEXT);
@@ -87,7 +90,8 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"50", ""}));
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"OK", "nicht gehört"}));
     EXPECT_EQ(fenster->WxZusammenfassung->GetLabel().utf8_string(),
-              "1 von 2 gehört · 1 nicht gehört · 0 low batt · 0 Pilotton Ausfall · 0 unbekannte Sender");
+              "1 von 2 gehört · 1 nicht gehört · 0 low batt · 0 Pilotton Ausfall · 0 Lebendmeldung überfällig · "
+              "0 schwaches Signal · 0 unbekannte Sender");
 
     senden("RX;070;161;001;002;003;004;130");
     senden("RX;020;001;009;000;000;000;001");
@@ -173,6 +177,84 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
+}
+
+// The settings live in the test's scratch folder (a file on Linux; the
+// registry on Windows, cleared at the end).
+class Einstellungsordner {
+public:
+    explicit Einstellungsordner(const wxString& ordner)
+    {
+        had_ = wxGetEnv("XDG_CONFIG_HOME", &alt_);
+        wxSetEnv("XDG_CONFIG_HOME", ordner);
+    }
+    ~Einstellungsordner()
+    {
+        einstellungen()->DeleteAll();
+        if (had_)
+            wxSetEnv("XDG_CONFIG_HOME", alt_);
+        else
+            wxUnsetEnv("XDG_CONFIG_HOME");
+    }
+
+private:
+    bool had_;
+    wxString alt_;
+};
+
+TEST_F(UebersichtFensterTest, ThresholdAndPlaceAreKeptForTheNextWindow)
+{
+    const Einstellungsordner einstellungen(pfad("konfig"));
+    UebersichtFenster* fenster = oeffnen();
+    // No place saved: beside the main window, or over at most its right third.
+    const wxRect haupt = frame_->GetRect(), platz = fenster->GetRect();
+    EXPECT_LE(std::max(0, std::min(haupt.GetRight(), platz.GetRight()) - std::max(haupt.x, platz.x) + 1),
+              haupt.width / 3)
+        << platz.x << " " << platz.width;
+    EXPECT_EQ(fenster->WxSchwelle->GetValue(), 40);
+
+    senden("RX;030;001;064;226;001;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"schwaches Signal", "nicht gehört"}));
+    EXPECT_EQ(frame_->uebersicht().hervorhebung(0), Uebersicht::Hervorhebung::AUFFAELLIG);
+    // The user turns the threshold down: the row is no longer weak.
+    fenster->WxSchwelle->SetValue(25);
+    wxSpinEvent drehen(wxEVT_SPINCTRL, fenster->WxSchwelle->GetId());
+    drehen.SetPosition(25);
+    drehen.SetEventObject(fenster->WxSchwelle);
+    fenster->WxSchwelle->GetEventHandler()->ProcessEvent(drehen);
+    EXPECT_EQ(frame_->uebersicht().signal_schwelle(), 25);
+    EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
+    EXPECT_NE(fenster->WxZusammenfassung->GetLabel().Find(L"0 schwaches Signal"), wxNOT_FOUND);
+
+    // Moved and sized by the user, closed, and the window made anew (as the next run does).
+    const wxRect gewaehlt(40, 60, 700, 450);
+    fenster->SetSize(gewaehlt);
+    fenster->Close();
+    fenster->Destroy();
+    frame_->WxUebersicht = nullptr;
+    laufen_lassen(100);
+    frame_->uebersicht().set_signal_schwelle(Uebersicht::SIGNAL_SCHWELLE);
+    fenster = oeffnen();
+    EXPECT_EQ(fenster->WxSchwelle->GetValue(), 25);
+    EXPECT_EQ(frame_->uebersicht().signal_schwelle(), 25);
+    EXPECT_EQ(fenster->GetRect(), gewaehlt);
+}
+
+TEST_F(UebersichtFensterTest, OverdueShowsWhileNoTelegramArrives)
+{
+    oeffnen();
+    // Two alive messages two seconds apart: a period of two or three seconds
+    // (the log's clock counts whole seconds), so overdue within five.
+    senden("RX;090;160;064;226;001;000;001");
+    laufen_lassen(2000);
+    senden("RX;090;160;064;226;001;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
+    EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"Lebendmeldung überfällig", "nicht gehört"}));
+    EXPECT_TRUE(std::regex_match(text(0, Uebersicht::HINWEISE), std::regex("überfällig \\d\\d:\\d\\d")))
+        << text(0, Uebersicht::HINWEISE);
+    // The next alive message clears it.
+    senden("RX;090;160;064;226;001;000;001");
+    EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
 }
 
 // The desktop's browser is the script in the first of its data folders (see

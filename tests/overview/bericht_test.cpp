@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +82,42 @@ TEST_F(BerichtTest, SelfContainedAndEscaped)
     EXPECT_EQ(html_text("a<'\">&"), "a&lt;&#39;&quot;&gt;&amp;");
 }
 
+TEST(BerichtListen, OverdueAndWeakWithTheThresholdUsed)
+{
+    Uebersicht v;
+    v.verzeichnis_uebernehmen({{"Still", 1}, {"Leise", 2}, {"Gut", 3}});
+    v.empfangen(telegramm("2026/12/16 09:00:00", "Still", 1, 1, TASTER_LEBENDMELDUNG, 90));
+    v.empfangen(telegramm("2026/12/16 09:00:01", "unbekannt", 9, 2, ACK_LEBENDMELDUNG, 90));
+    v.empfangen(telegramm("2026/12/16 09:00:02", "Leise", 2, 1, 1, 20));
+    v.empfangen(telegramm("2026/12/16 09:00:03", "Gut", 3, 1, 1, 90));
+    v.pruefen(telegramm("2026/12/16 09:20:00", "Still", 1, 1, 1, 1).zeit);
+    v.ordnen();
+    const std::string html = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    EXPECT_NE(html.find("Schwaches Signal: unter 40 auf der Skala 0\xE2\x80\x93" "255"), std::string::npos);
+    const size_t ueberfaellig = html.find("<h2>Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig (1)</h2>");
+    const size_t schwach = html.find("<h2>Schwaches Signal unter 40 (1)</h2>");
+    const size_t alle = html.find("<h2>Alle Teilnehmer");
+    ASSERT_NE(ueberfaellig, std::string::npos);
+    ASSERT_NE(schwach, std::string::npos);
+    ASSERT_NE(alle, std::string::npos);
+    // Each list names its participant, in the colour of the window.
+    EXPECT_EQ(html.substr(ueberfaellig, schwach - ueberfaellig).find("<tr class=\"auffaellig\"><td>Still</td>") !=
+                  std::string::npos,
+              true);
+    EXPECT_EQ(html.substr(schwach, alle - schwach).find("<tr class=\"auffaellig\"><td>Leise</td>") != std::string::npos,
+              true);
+    EXPECT_EQ(html.substr(ueberfaellig, alle - ueberfaellig).find("Gut"), std::string::npos);
+    EXPECT_NE(html.find("<th>Hinweise</th>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"hinweise\">\xC3\xBC" "berf\xC3\xA4llig 09:15</td>"), std::string::npos);
+
+    // Switched off: said so, and no list of weak participants.
+    v.set_signal_schwelle(0);
+    v.ordnen();
+    const std::string aus = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    EXPECT_NE(aus.find("Schwaches Signal: nicht gepr\xC3\xBC" "ft"), std::string::npos);
+    EXPECT_EQ(aus.find("<h2>Schwaches Signal"), std::string::npos);
+}
+
 TEST_F(BerichtTest, ChromiumPrintsEveryParticipantOnA4)
 {
     const fs::path html = ordner_ / "bericht.html";
@@ -128,7 +165,12 @@ TEST_F(BerichtTest, ChromiumPrintsEveryParticipantOnA4)
                                     z.find(zustand(i)) != std::string::npos);
         EXPECT_TRUE(gefunden) << namen_[i] << ": " << zustand(i);
     }
-    EXPECT_NE(befehl_ausgabe("pdftotext '" + pdf.string() + "' -", &status).find(u.zusammenfassung()),
+    // The summary may wrap on the page.
+    const auto eine_zeile = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    EXPECT_NE(eine_zeile(befehl_ausgabe("pdftotext '" + pdf.string() + "' -", &status)).find(u.zusammenfassung()),
               std::string::npos);
 
     // The README shows the first page as rendered here.

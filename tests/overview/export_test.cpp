@@ -56,6 +56,14 @@ std::vector<std::vector<std::string>> lesen(const char* art, const std::filesyst
     return zeilen;
 }
 
+// The fixture's state: signals below 40 are weak.
+std::string zustand(size_t i)
+{
+    if (i % 2)
+        return "nicht geh\xC3\xB6rt";
+    return i == 0 ? "low batt, schwaches Signal" : 10 * i < 40 ? "schwaches Signal" : "OK";
+}
+
 class ExportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,7 +85,7 @@ TEST_F(ExportTest, CsvArrivesFieldForField)
     const auto zeilen = lesen("csv", datei);
     ASSERT_EQ(zeilen.size(), kNamen.size() + 1);
     EXPECT_EQ(zeilen[0], (std::vector<std::string>{"Name", "Adresse", "Telegramme", "Zuletzt", "Lebendmeldung",
-                                                   "Signal", "Signal min", "Signal max", "Zustand"}));
+                                                   "Signal", "Signal min", "Signal max", "Zustand", "Hinweise"}));
     for (size_t i = 0; i < kNamen.size(); ++i) {
         const std::vector<std::string>& z = zeilen[i + 1];
         ASSERT_EQ(z.size(), size_t(Uebersicht::SPALTEN)) << kNamen[i];
@@ -86,7 +94,8 @@ TEST_F(ExportTest, CsvArrivesFieldForField)
         const bool gehoert = i % 2 == 0;
         EXPECT_EQ(z[Uebersicht::ZULETZT], gehoert ? "2026-12-16 00:56:0" + std::to_string(i % 10) : "");
         EXPECT_EQ(z[Uebersicht::SIGNAL], gehoert ? std::to_string(10 * i) : "");
-        EXPECT_EQ(z[Uebersicht::ZUSTAND], i == 0 ? "low batt" : gehoert ? "OK" : "nicht geh\xC3\xB6rt");
+        EXPECT_EQ(z[Uebersicht::ZUSTAND], zustand(i));
+        EXPECT_EQ(z[Uebersicht::HINWEISE], i == 0 ? "low batt 1\xC3\x97" : "");
     }
 }
 
@@ -95,7 +104,7 @@ TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
     const std::filesystem::path datei = ordner_ / "liste.xlsx";
     ASSERT_TRUE(uebersicht_xlsx_speichern(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 1, 2, 3}}, datei));
     const auto zeilen = lesen("xlsx", datei);
-    ASSERT_EQ(zeilen.size(), 1 + 1 + kNamen.size() + 1 + 1 + 6 + 1);
+    ASSERT_EQ(zeilen.size(), 1 + 1 + kNamen.size() + 1 + 1 + 7 + 1);
     EXPECT_EQ(zeilen[0], std::vector<std::string>{"Teilnehmer"});
     std::vector<std::string> kopf;
     for (int s = 0; s < Uebersicht::SPALTEN; ++s)
@@ -115,13 +124,17 @@ TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
             signal,
             signal,
             signal,
-            i == 0 ? "s:low batt" : gehoert ? "s:OK" : "s:nicht geh\xC3\xB6rt",
-            i == 0 ? "f:FFFF0000 -" : gehoert ? "f:- -" : "f:FF808080 -",
+            "s:" + zustand(i),
+            i == 0 ? "s:low batt 1\xC3\x97" : "e:",
+            i == 0                 ? "f:FFFF0000 -"
+            : !gehoert             ? "f:FF808080 -"
+            : zustand(i) != "OK"   ? "f:FFB35900 -"
+                                   : "f:- -",
         };
         EXPECT_EQ(zeilen[2 + i], erwartet) << kNamen[i];
     }
     const size_t info = 2 + kNamen.size();
-    EXPECT_EQ(zeilen[info], (std::vector<std::string>{"A2", "A1:I" + std::to_string(kNamen.size() + 1), "dd.mm.yyyy hh:mm:ss"}));
+    EXPECT_EQ(zeilen[info], (std::vector<std::string>{"A2", "A1:J" + std::to_string(kNamen.size() + 1), "dd.mm.yyyy hh:mm:ss"}));
     EXPECT_EQ(zeilen[info + 1], std::vector<std::string>{"Info"});
     const std::vector<std::vector<std::string>> angaben = {
         {"s:Von", "d:2026-12-16 00:56:00", "f:- bold"},
@@ -129,6 +142,7 @@ TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
         {"s:Verzeichnis", "s:konfig.vlk, Station \xC3\x9C.pag", "f:- bold"},
         {"s:Programm", "s:ZEV DataLogger 1.3.1", "f:- bold"},
         {"s:Zusammenfassung", "s:" + u.zusammenfassung(), "f:- bold"},
+        {"s:Schwaches Signal unter", "n:40", "f:- bold"},
         {"s:Erstellt", "d:2026-12-16 01:02:03", "f:- bold"},
     };
     for (size_t i = 0; i < angaben.size(); ++i)

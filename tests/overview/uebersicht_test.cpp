@@ -53,14 +53,14 @@ protected:
 TEST_F(UebersichtTest, TelegramsFillTheirRows)
 {
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
-                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt",
-                             "Bad|200|0||||||nicht geh\xC3\xB6rt",
-                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
+                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt|",
+                             "Bad|200|0||||||nicht geh\xC3\xB6rt|",
+                             "Flur|300|0||||||nicht geh\xC3\xB6rt|",
                          }));
     const Telegramm folge[] = {
         telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 1, 1, 50),
         telegramm("2026/12/15 10:00:02", "Zimmer 1", 100, 0x81, 160, 20),   // low batt, alive
-        telegramm("2026/12/15 10:00:03", "Zimmer 1", 100, 1, 4, 90),        // the flag sticks
+        telegramm("2026/12/15 10:00:03", "Zimmer 1", 100, 1, 4, 90),        // the state is the latest's
         telegramm("2026/12/15 10:00:04", "Bad", 200, 17, 161, 70),          // pilot tone, alive
         telegramm("2026/12/15 10:00:05", "Bad", 200, 0x90, 1, 60),          // both flags
         telegramm("2026/12/15 10:00:06", "unbekannt", 300, 1, 1, 10),       // Flur's address unnamed: Flur's row
@@ -70,18 +70,20 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
     for (const Telegramm& e : folge)
         u.empfangen(e);
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
-                             "Zimmer 1|100|3|2026/12/15 10:00:03|2026/12/15 10:00:02|90|20|90|low batt",
-                             "Bad|200|2|2026/12/15 10:00:05|2026/12/15 10:00:04|60|60|70|low batt, Pilotton Ausfall",
-                             "Flur|300|2|2026/12/15 10:00:08||0|0|10|OK",
-                             "unbekannt|7|1|2026/12/15 10:00:07||255|255|255|OK",
+                             "Zimmer 1|100|3|2026/12/15 10:00:03|2026/12/15 10:00:02|90|20|90|OK|low batt 1\xC3\x97",
+                             "Bad|200|2|2026/12/15 10:00:05|2026/12/15 10:00:04|60|60|70|low batt, Pilotton Ausfall|"
+                             "low batt 1\xC3\x97, Pilotton Ausfall 2\xC3\x97",
+                             "Flur|300|2|2026/12/15 10:00:08||0|0|10|schwaches Signal|",
+                             "unbekannt|7|1|2026/12/15 10:00:07||255|255|255|OK|",
                          }));
     u.ordnen();
-    EXPECT_TRUE(u.markiert(0));
+    EXPECT_FALSE(u.markiert(0));
     EXPECT_TRUE(u.markiert(1));
     EXPECT_TRUE(u.gehoert(2));
     EXPECT_FALSE(u.markiert(3));
-    EXPECT_EQ(u.zusammenfassung(), "3 von 3 geh\xC3\xB6rt \xC2\xB7 0 nicht geh\xC3\xB6rt \xC2\xB7 2 low batt \xC2\xB7 "
-                                   "1 Pilotton Ausfall \xC2\xB7 1 unbekannte Sender");
+    EXPECT_EQ(u.zusammenfassung(), "3 von 3 geh\xC3\xB6rt \xC2\xB7 0 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 "
+                                   "1 Pilotton Ausfall \xC2\xB7 0 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 "
+                                   "1 schwaches Signal \xC2\xB7 1 unbekannte Sender");
 }
 
 TEST(UebersichtSender, OneRowPerTransmitter)
@@ -104,15 +106,196 @@ TEST(UebersichtSender, OneRowPerTransmitter)
     for (const auto& f : folge)
         u.empfangen(telegramm("2026/12/15 10:00:01", f.name, f.adresse, f.status, 1, 50));
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
-                             "Taster A|500|2|2026/12/15 10:00:01||50|50|50|low batt",
-                             "Taster B|500|1|2026/12/15 10:00:01||50|50|50|OK",
-                             "Flur|300|1|2026/12/15 10:00:01||50|50|50|OK",
-                             "unbekannt|301|1|2026/12/15 10:00:01||50|50|50|OK",
+                             "Taster A|500|2|2026/12/15 10:00:01||50|50|50|OK|low batt 1\xC3\x97, Batteriewechsel 10:00",
+                             "Taster B|500|1|2026/12/15 10:00:01||50|50|50|OK|",
+                             "Flur|300|1|2026/12/15 10:00:01||50|50|50|OK|",
+                             "unbekannt|301|1|2026/12/15 10:00:01||50|50|50|OK|",
                          }));
     // The same after a reset, when the rows are laid out anew.
     u.zuruecksetzen();
     u.empfangen(telegramm("2026/12/15 10:00:02", "unbekannt", 300, 0, 1, 60));
-    EXPECT_EQ(zeilen(u).back(), "Flur|300|1|2026/12/15 10:00:02||60|60|60|OK");
+    EXPECT_EQ(zeilen(u).back(), "Flur|300|1|2026/12/15 10:00:02||60|60|60|OK|");
+}
+
+// One step of a walk: a telegram (modus 0: none, only the clock moves on),
+// then the check at that time, then the expected state of "Taster" (nullptr:
+// not looked at).
+struct Schritt {
+    const char* zeit;
+    const char* name;
+    uint32_t adresse;
+    uint8_t status, modus, rssi;
+    const char* zustand;
+};
+
+struct Gang {
+    const char* was;
+    std::vector<Schritt> schritte;
+    const char* hinweise;  // of "Taster" at the end
+    S::Hervorhebung farbe;
+};
+
+const uint8_t TL = TASTER_LEBENDMELDUNG, ACK = ACK_LEBENDMELDUNG;
+const char* const UEBERFAELLIG = "Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig";
+
+void gehen(const Gang& g)
+{
+    SCOPED_TRACE(g.was);
+    Uebersicht u;
+    u.verzeichnis_uebernehmen({{"Taster", 100}, {"Anderer", 200}, {"Zentrale", 900}});
+    for (const Schritt& s : g.schritte) {
+        const Telegramm t = telegramm(s.zeit, s.name, s.adresse, s.status, s.modus, s.rssi);
+        if (s.modus)
+            u.empfangen(t);
+        u.pruefen(t.zeit);
+        u.ordnen();
+        if (s.zustand) {
+            EXPECT_EQ(u.text(0, S::ZUSTAND), s.zustand) << s.zeit;
+        }
+    }
+    EXPECT_EQ(u.text(0, S::HINWEISE), g.hinweise);
+    EXPECT_EQ(u.hervorhebung(0), g.farbe);
+    EXPECT_EQ(u.text(2, S::ZUSTAND).find("berf"), std::string::npos)
+        << "the central unit's ACKs are no alive messages of its own";
+}
+
+TEST(UebersichtZustand, TheLatestTelegramAndWhatHappenedBefore)
+{
+    const Gang gaenge[] = {
+        {"a battery change",
+         {{"2026/12/15 10:40:00", "Taster", 100, 0x81, 1, 90, "low batt"},
+          {"2026/12/15 10:41:00", "Taster", 100, 0x81, 1, 90, "low batt"},
+          {"2026/12/15 10:41:30", "Taster", 100, 0x81, 4, 90, "low batt"},
+          // The power-on the lookup leaves unnamed: status 0 matches no mask.
+          {"2026/12/15 10:42:05", "unbekannt", 100, 0, TL, 90, "OK"},
+          {"2026/12/15 10:43:00", "Taster", 100, 1, 1, 90, "OK"}},
+         "low batt 3\xC3\x97, Batteriewechsel 10:42",
+         S::Hervorhebung::KEINE},
+        {"a power-on without a low battery before is no battery change",
+         {{"2026/12/15 10:42:05", "unbekannt", 100, 0, 1, 90, "OK"}}, "", S::Hervorhebung::KEINE},
+        {"low battery, then a telegram without the flag",
+         {{"2026/12/15 10:40:00", "Taster", 100, 0x81, 1, 90, "low batt"},
+          {"2026/12/15 10:41:00", "Taster", 100, 1, 1, 90, "OK"}},
+         "low batt 1\xC3\x97", S::Hervorhebung::KEINE},
+        {"both flags",
+         {{"2026/12/15 10:40:00", "Taster", 100, 0x11, 1, 90, "Pilotton Ausfall"},
+          {"2026/12/15 10:41:00", "Taster", 100, 0x91, 1, 90, "low batt, Pilotton Ausfall"}},
+         "low batt 1\xC3\x97, Pilotton Ausfall 2\xC3\x97", S::Hervorhebung::FLAG},
+        {"weak below the threshold 40",
+         {{"2026/12/15 10:40:00", "Taster", 100, 1, 1, 40, "OK"},
+          {"2026/12/15 10:41:00", "Taster", 100, 1, 1, 39, "schwaches Signal"}},
+         "", S::Hervorhebung::AUFFAELLIG},
+        {"a flag is red before weak",
+         {{"2026/12/15 10:41:00", "Taster", 100, 0x81, 1, 10, "low batt, schwaches Signal"}},
+         "low batt 1\xC3\x97", S::Hervorhebung::FLAG},
+
+        // The central unit's answer within 2 s grants 10 minutes: more than
+        // 15 without an alive message is overdue, until the next one.
+        {"a granted period",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:02", "Zentrale", 900, 2, ACK, 90, "OK"},
+          {"2026/12/15 10:15:00", "", 0, 0, 0, 0, "OK"},
+          {"2026/12/15 10:15:01", "", 0, 0, 0, 0, UEBERFAELLIG},
+          {"2026/12/15 10:15:02", "Taster", 100, 1, 1, 90, UEBERFAELLIG},  // a call is no alive message
+          {"2026/12/15 10:16:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:31:00", "", 0, 0, 0, 0, "OK"}},
+         "\xC3\xBC" "berf\xC3\xA4llig 10:15", S::Hervorhebung::KEINE},
+        {"overdue and weak",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 20, "schwaches Signal"},
+          {"2026/12/15 10:00:01", "Zentrale", 900, 12, ACK, 90, nullptr},
+          {"2026/12/15 11:00:01", "", 0, 0, 0, 0, "Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig, schwaches Signal"}},
+         "\xC3\xBC" "berf\xC3\xA4llig 11:00", S::Hervorhebung::AUFFAELLIG},
+        {"an answer later than 2 s grants nothing",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:03", "Zentrale", 900, 2, ACK, 90, "OK"},
+          {"2026/12/16 10:00:00", "", 0, 0, 0, 0, "OK"}},
+         "", S::Hervorhebung::KEINE},
+        {"the answer goes to the alive message just before it",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:01", "Anderer", 200, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:02", "Zentrale", 900, 2, ACK, 90, "OK"},
+          {"2026/12/16 10:00:00", "", 0, 0, 0, 0, "OK"}},
+         "", S::Hervorhebung::KEINE},
+        {"an ACK without a period grants nothing",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:01", "Zentrale", 900, 3, ACK, 90, "OK"},
+          {"2026/12/16 10:00:00", "", 0, 0, 0, 0, "OK"}},
+         "", S::Hervorhebung::KEINE},
+        // Without an answer the shortest gap between its own alive messages.
+        {"a learned period",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:05:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:06:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:07:30", "", 0, 0, 0, 0, "OK"},
+          {"2026/12/15 10:07:31", "", 0, 0, 0, 0, UEBERFAELLIG},
+          {"2026/12/15 10:08:00", "Taster", 100, 1, TL, 90, "OK"}},
+         "\xC3\xBC" "berf\xC3\xA4llig 10:07", S::Hervorhebung::KEINE},
+        {"a granted period before a learned one",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:01", "Zentrale", 900, 4, ACK, 90, "OK"},
+          {"2026/12/15 10:01:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:31:00", "", 0, 0, 0, 0, "OK"},
+          {"2026/12/15 10:31:01", "", 0, 0, 0, 0, UEBERFAELLIG}},
+         "\xC3\xBC" "berf\xC3\xA4llig 10:31", S::Hervorhebung::AUFFAELLIG},
+        {"one alive message heard twice is no period",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:00:01", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/16 10:00:00", "", 0, 0, 0, 0, "OK"}},
+         "", S::Hervorhebung::KEINE},
+        {"a power-on alive message counts as one",
+         {{"2026/12/15 10:00:00", "Taster", 100, 1, TL, 90, "OK"},
+          {"2026/12/15 10:01:00", "unbekannt", 100, 0, TL, 90, "OK"},
+          {"2026/12/15 10:02:31", "", 0, 0, 0, 0, UEBERFAELLIG}},
+         "\xC3\xBC" "berf\xC3\xA4llig 10:02", S::Hervorhebung::AUFFAELLIG},
+    };
+    for (const Gang& g : gaenge)
+        gehen(g);
+}
+
+TEST(UebersichtZustand, ThresholdAndSummaryCounts)
+{
+    Uebersicht u;
+    u.verzeichnis_uebernehmen({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
+    u.empfangen(telegramm("2026/12/15 10:00:00", "A", 1, 1, TL, 10));
+    u.empfangen(telegramm("2026/12/15 10:00:01", "unbekannt", 9, 2, ACK, 90));
+    u.empfangen(telegramm("2026/12/15 10:00:02", "B", 2, 1, 1, 39));
+    u.empfangen(telegramm("2026/12/15 10:00:03", "C", 3, 0x81, 1, 200));
+    u.pruefen(telegramm("2026/12/15 11:00:00", "A", 1, 1, 1, 1).zeit);
+    struct Fall {
+        int schwelle, gilt;
+        const char* zusammenfassung;
+    } faelle[] = {
+        {11, 11,
+         "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 1 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+        {0, 0,  // off
+         "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 0 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+        {300, 255,  // the scale's end; a signal of 255 is not below it
+         "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 4 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+        {40, 40,
+         "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 2 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+    };
+    EXPECT_EQ(u.signal_schwelle(), S::SIGNAL_SCHWELLE);
+    for (const Fall& f : faelle) {
+        const uint64_t vorher = u.stand();
+        u.set_signal_schwelle(f.schwelle);
+        EXPECT_EQ(u.signal_schwelle(), f.gilt);
+        EXPECT_GT(u.stand(), vorher) << "the rows' marks follow the threshold";
+        EXPECT_EQ(u.zusammenfassung(), f.zusammenfassung) << f.schwelle;
+    }
+    // A check that changes nothing leaves the view alone.
+    const uint64_t vorher = u.stand();
+    u.pruefen(telegramm("2026/12/15 11:00:01", "A", 1, 1, 1, 1).zeit);
+    EXPECT_EQ(u.stand(), vorher);
+    // A reset forgets the periods: the next alive message starts afresh.
+    u.zuruecksetzen();
+    u.empfangen(telegramm("2026/12/15 12:00:00", "A", 1, 1, TL, 90));
+    u.pruefen(telegramm("2026/12/16 12:00:00", "A", 1, 1, 1, 1).zeit);
+    u.ordnen();
+    EXPECT_EQ(u.text(0, S::ZUSTAND), "OK");
 }
 
 TEST_F(UebersichtTest, UnknownSendersAreBounded)
@@ -148,7 +331,8 @@ TEST_F(UebersichtTest, DirectoryChangesKeepWhatWasHeard)
     EXPECT_EQ(spalte(u, S::NAME), (std::vector<std::string>{"Zimmer 1", "Bad", "Flur", "unbekannt", "Neu", "unbekannt"}));
     EXPECT_EQ(spalte(u, S::TELEGRAMME), (std::vector<std::string>{"0", "1", "0", "1", "0", "1"}));
     EXPECT_EQ(u.zusammenfassung(), "2 von 5 geh\xC3\xB6rt \xC2\xB7 3 nicht geh\xC3\xB6rt \xC2\xB7 0 low batt \xC2\xB7 "
-                                   "0 Pilotton Ausfall \xC2\xB7 1 unbekannte Sender");
+                                   "0 Pilotton Ausfall \xC2\xB7 0 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 "
+                                   "0 schwaches Signal \xC2\xB7 1 unbekannte Sender");
 }
 
 TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
@@ -160,9 +344,9 @@ TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
     u.zuruecksetzen();
     EXPECT_GT(u.stand(), vorher);
     EXPECT_EQ(zeilen(u), (std::vector<std::string>{
-                             "Bad|200|0||||||nicht geh\xC3\xB6rt",
-                             "Flur|300|0||||||nicht geh\xC3\xB6rt",
-                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt",
+                             "Bad|200|0||||||nicht geh\xC3\xB6rt|",
+                             "Flur|300|0||||||nicht geh\xC3\xB6rt|",
+                             "Zimmer 1|100|0||||||nicht geh\xC3\xB6rt|",
                          }));
     EXPECT_EQ(u.sortierspalte(), S::NAME) << "the chosen order stays";
     EXPECT_FALSE(u.markiert(0));
@@ -198,7 +382,7 @@ TEST_F(UebersichtTest, SortsByValueAndReversesOnSecondClick)
         {S::SIGNAL, 1, {"Bad", "Zimmer 1", "Flur", "unbekannt"}},     // equal values keep table order
         {S::SIGNAL, 2, {"Flur", "unbekannt", "Zimmer 1", "Bad"}},
         {S::ADRESSE, 1, {"unbekannt", "Zimmer 1", "Bad", "Flur"}},
-        {S::ZUSTAND, 2, {"Flur", "Zimmer 1", "unbekannt", "Bad"}},
+        {S::ZUSTAND, 2, {"Zimmer 1", "Flur", "unbekannt", "Bad"}},  // weak, low batt, OK, not heard
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(std::string(S::ueberschrift(f.spalte)) + " x" + std::to_string(f.klicks));
@@ -266,10 +450,10 @@ TEST_F(UebersichtTest, CsvForAGermanSpreadsheet)
     EXPECT_EQ(uebersicht_csv(v),
               "\xEF\xBB\xBF"
               "\"Name\";\"Adresse\";\"Telegramme\";\"Zuletzt\";\"Lebendmeldung\";\"Signal\";\"Signal min\";"
-              "\"Signal max\";\"Zustand\"\r\n"
-              "\"Zimmer 1\";100;1;2026-12-15 10:00:01;2026-12-15 10:00:01;50;50;50;\"low batt\"\r\n"
-              "\"B\xC3\xBCro; \"\"Nord\"\"\";200;0;;;;;;\"nicht geh\xC3\xB6rt\"\r\n"
-              "\"'=1+1\";7;0;;;;;;\"nicht geh\xC3\xB6rt\"\r\n");
+              "\"Signal max\";\"Zustand\";\"Hinweise\"\r\n"
+              "\"Zimmer 1\";100;1;2026-12-15 10:00:01;2026-12-15 10:00:01;50;50;50;\"low batt\";\"low batt 1\xC3\x97\"\r\n"
+              "\"B\xC3\xBCro; \"\"Nord\"\"\";200;0;;;;;;\"nicht geh\xC3\xB6rt\";\r\n"
+              "\"'=1+1\";7;0;;;;;;\"nicht geh\xC3\xB6rt\";\r\n");
     // The rows in the order shown.
     v.sortieren_nach(S::ADRESSE);
     v.ordnen();

@@ -1,0 +1,9 @@
+#include "app/einstellungen.h"
+
+#include <wx/msw/regconf.h>
+
+std::unique_ptr<wxConfigBase> einstellungen()
+{
+    // HKEY_CURRENT_USER\Software\ZEV DataLogger
+    return std::make_unique<wxRegConfig>("ZEV DataLogger", "");
+}

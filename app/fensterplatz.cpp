@@ -1,0 +1,56 @@
+#include "app/fensterplatz.h"
+
+#include <wx/display.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/einstellungen.h"
+#include "common/fenster_platz.h"
+
+namespace {
+
+Rechteck rechteck(const wxRect& r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+} // namespace
+
+Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse)
+    : fenster_(fenster), name_(name)
+{
+    std::optional<Rechteck> gespeichert;
+    {
+        wxLogNull still;
+        const std::unique_ptr<wxConfigBase> e = einstellungen();
+        Rechteck r;
+        if (e->Read(name_ + "/X", &r.x) && e->Read(name_ + "/Y", &r.y) && e->Read(name_ + "/Breite", &r.breite) &&
+            e->Read(name_ + "/Hoehe", &r.hoehe) && r.breite > 0 && r.hoehe > 0)
+            gespeichert = r;
+    }
+    std::vector<Rechteck> schirme;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        schirme.push_back(rechteck(wxDisplay(i).GetClientArea()));
+    const wxWindow* haupt = fenster->GetParent();
+    const Rechteck r = fenster_platz(haupt ? rechteck(haupt->GetRect()) : Rechteck{}, schirme, groesse.x, groesse.y,
+                                     gespeichert);
+    fenster->SetSize(r.x, r.y, r.breite, r.hoehe);
+    gesetzt_ = fenster->GetRect();
+}
+
+void Fensterplatz::merken()
+{
+    const wxRect r = fenster_->GetRect();
+    if (r == gesetzt_ || fenster_->IsIconized() || fenster_->IsMaximized())
+        return;
+    gesetzt_ = r;
+    wxLogNull still;
+    const std::unique_ptr<wxConfigBase> e = einstellungen();
+    e->Write(name_ + "/X", r.x);
+    e->Write(name_ + "/Y", r.y);
+    e->Write(name_ + "/Breite", r.width);
+    e->Write(name_ + "/Hoehe", r.height);
+}

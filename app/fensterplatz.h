@@ -1,0 +1,20 @@
+#pragma once
+// A second window's place: beside the main window as fenster_platz() decides,
+// or where the user last put it.
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxTopLevelWindow;
+
+class Fensterplatz {
+public:
+    // Places `fenster` (wanted size `groesse`); its place is kept under `name`.
+    Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse);
+    // Keeps the window's place for next time, when the user moved or sized it.
+    void merken();
+
+private:
+    wxTopLevelWindow* fenster_;
+    wxString name_;
+    wxRect gesetzt_;
+};

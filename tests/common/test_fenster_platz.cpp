@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "common/fenster_platz.h"
+
+// How a failing case shows its rectangles.
+void PrintTo(const Rechteck& r, std::ostream* os)
+{
+    *os << r.x << "," << r.y << " " << r.breite << "x" << r.hoehe;
+}
+
+namespace {
+
+TEST(FensterPlatz, BesideWhereThereIsRoomElseCoveringLittle)
+{
+    // Work areas below a 28 pixel top panel; the main window is 800 x 591.
+    const Rechteck full_hd{0, 28, 1920, 1052}, laptop{0, 28, 1366, 740}, rechts_daneben{1920, 0, 1280, 1024};
+    struct Fall {
+        const char* was;
+        Rechteck haupt;
+        std::vector<Rechteck> schirme;
+        std::optional<Rechteck> gespeichert;
+        Rechteck platz;
+    } faelle[] = {
+        {"room on the right", {10, 40, 800, 591}, {full_hd}, {}, {810, 40, 1090, 640}},
+        {"room on the left only", {1110, 40, 800, 591}, {full_hd}, {}, {20, 40, 1090, 640}},
+        {"kept below the screen's top", {10, 0, 800, 591}, {full_hd}, {}, {810, 28, 1090, 640}},
+        {"lifted to end on the screen", {10, 600, 800, 591}, {full_hd}, {}, {810, 440, 1090, 640}},
+        {"on the screen to the right", {1120, 40, 800, 591}, {full_hd, rechts_daneben}, {}, {1920, 40, 1090, 640}},
+        // A laptop: the main window's right third at most, the rest of the screen.
+        {"laptop, main window left", {0, 28, 800, 591}, {laptop}, {}, {534, 28, 832, 640}},
+        {"laptop, main window centred", {283, 28, 800, 591}, {laptop}, {}, {817, 28, 549, 640}},
+        {"laptop, main window right", {566, 28, 800, 591}, {laptop}, {}, {0, 28, 832, 640}},
+        {"screen lower than the window", {0, 0, 800, 591}, {{0, 0, 1024, 600}}, {}, {534, 0, 490, 600}},
+        // Where the user put it, while a screen shows enough of it to grab.
+        {"saved place", {10, 40, 800, 591}, {full_hd}, Rechteck{300, 500, 700, 400}, {300, 500, 700, 400}},
+        {"saved mostly off the screen", {10, 40, 800, 591}, {full_hd}, Rechteck{1860, 1000, 700, 400},
+         {1860, 1000, 700, 400}},
+        {"saved on a screen now gone", {10, 40, 800, 591}, {full_hd}, Rechteck{2000, 100, 700, 400},
+         {810, 40, 1090, 640}},
+        {"saved with only a sliver showing", {10, 40, 800, 591}, {full_hd}, Rechteck{1900, 100, 700, 400},
+         {810, 40, 1090, 640}},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(fenster_platz(f.haupt, f.schirme, 1090, 640, f.gespeichert), f.platz) << f.was;
+}
+
+TEST(FensterPlatz, NeverCoversMoreThanAThirdWhenThereIsRoom)
+{
+    // Every place of the main window on a laptop screen: the new window lies on
+    // the screen and covers at most a third of the main window's width.
+    const Rechteck laptop{0, 0, 1366, 768};
+    for (int x = 0; x + 800 <= 1366; x += 7) {
+        const Rechteck haupt{x, 0, 800, 591};
+        const Rechteck r = fenster_platz(haupt, {laptop}, 1090, 640, std::nullopt);
+        EXPECT_GE(r.x, 0) << x;
+        EXPECT_LE(r.rechts(), 1366) << x;
+        const int bedeckt = std::max(0, std::min(r.rechts(), haupt.rechts()) - std::max(r.x, haupt.x));
+        EXPECT_LE(bedeckt, 800 / 3) << x;
+        EXPECT_GE(r.breite, 800 / 3) << x;
+    }
+}
+
+} // namespace
