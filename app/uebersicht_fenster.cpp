@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/wrapsizer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -98,19 +99,19 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxSchwelle = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255,
                                 modell_.signal_schwelle());
 
-    wxBoxSizer* knoepfe = new wxBoxSizer(wxHORIZONTAL);
-    knoepfe->Add(WxZuruecksetzen);
-    knoepfe->AddSpacer(FromDIP(8));
-    knoepfe->Add(WxSpeichern);
-    knoepfe->AddSpacer(FromDIP(8));
-    knoepfe->Add(WxBericht);
-    knoepfe->AddStretchSpacer();
-    knoepfe->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
-    knoepfe->Add(WxSchwelle);
+    // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
+    wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
+    for (wxButton* knopf : {WxZuruecksetzen, WxSpeichern, WxBericht})
+        knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
+    wxBoxSizer* schwelle = new wxBoxSizer(wxHORIZONTAL);
+    schwelle->AddSpacer(FromDIP(16));
+    schwelle->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
+    schwelle->Add(WxSchwelle);
+    knoepfe->Add(schwelle, wxSizerFlags().Border(wxBOTTOM, FromDIP(8)));
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxZusammenfassung, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
     spalte->Add(WxListe, wxSizerFlags(1).Expand());
-    spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
+    spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(6)));
     panel->SetSizer(spalte);
 
     {
