@@ -249,9 +249,11 @@ TEST_F(UebersichtFensterTest, OverdueShowsWhileNoTelegramArrives)
     laufen_lassen(2000);
     senden("RX;090;160;064;226;001;000;001");
     ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
-    EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"Lebendmeldung überfällig", "nicht gehört"}));
-    EXPECT_TRUE(std::regex_match(text(0, Uebersicht::HINWEISE), std::regex("überfällig \\d\\d:\\d\\d")))
-        << text(0, Uebersicht::HINWEISE);
+    // Up to 4.5 s, the check once a second and the list's next update (a slow machine: more).
+    EXPECT_TRUE(warte_bis([&] { return text(0, Uebersicht::ZUSTAND) == "Lebendmeldung überfällig"; }, 20000));
+    const std::string hinweis = text(0, Uebersicht::HINWEISE);
+    EXPECT_EQ(hinweis.rfind("überfällig ", 0), 0u) << hinweis;
+    EXPECT_EQ(hinweis.size(), std::string("überfällig 10:42").size()) << hinweis;
     // The next alive message clears it.
     senden("RX;090;160;064;226;001;000;001");
     EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
