@@ -101,11 +101,9 @@ TEST(BerichtListen, OverdueAndWeakWithTheThresholdUsed)
     ASSERT_NE(schwach, std::string::npos);
     ASSERT_NE(alle, std::string::npos);
     // Each list names its participant, in the colour of the window.
-    EXPECT_EQ(html.substr(ueberfaellig, schwach - ueberfaellig).find("<tr class=\"auffaellig\"><td>Still</td>") !=
-                  std::string::npos,
-              true);
-    EXPECT_EQ(html.substr(schwach, alle - schwach).find("<tr class=\"auffaellig\"><td>Leise</td>") != std::string::npos,
-              true);
+    EXPECT_NE(html.substr(ueberfaellig, schwach - ueberfaellig).find("<tr class=\"auffaellig\"><td>Still</td>"),
+              std::string::npos);
+    EXPECT_NE(html.substr(schwach, alle - schwach).find("<tr class=\"auffaellig\"><td>Leise</td>"), std::string::npos);
     EXPECT_EQ(html.substr(ueberfaellig, alle - ueberfaellig).find("Gut"), std::string::npos);
     EXPECT_NE(html.find("<th>Hinweise</th>"), std::string::npos);
     EXPECT_NE(html.find("<td class=\"hinweise\">\xC3\xBC" "berf\xC3\xA4llig 09:15</td>"), std::string::npos);
