@@ -77,7 +77,8 @@ std::string_view LogRows::text_zelle(const Row& r, int col) const
 Telegramm LogRows::telegramm(const Row& r) const
 {
     Telegramm t;
-    t.zeit = time_t(r.wert);
+    t.zeit = time_t(r.wert >> 8);
+    t.rssi = uint8_t(r.wert & 0xFF);
     t.adresse = r.laenge;
     t.status = r.status;
     t.modus = r.modus;
@@ -178,11 +179,19 @@ void LogRows::set_zellen(size_t row, const Zellen& utf8)
 void LogRows::set_telegramm(size_t row, const Telegramm& t)
 {
     Row& r = zeile(row);
-    r.wert = int64_t(t.zeit);
+    r.wert = int64_t(uint64_t(t.zeit) << 8 | t.rssi);
     r.laenge = t.adresse;
     r.status = t.status;
     r.modus = t.modus;
     r.flags = uint16_t((t.name & NAME) | (r.flags & ROT) | (t.rot() ? ROT : 0));
+}
+
+std::optional<Telegramm> LogRows::telegramm_zeile(size_t row) const
+{
+    const Row& r = zeile(row);
+    if (r.flags & TEXT)
+        return std::nullopt;
+    return telegramm(r);
 }
 
 void LogRows::clear_texts()
