@@ -68,10 +68,10 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
     const wxSize zeit_text = dc.GetTextExtent("00:00:00");
     const int rand = FromDIP(6);
     Plotflaeche f;
-    f.links = dc.GetTextExtent("255").x + 2 * rand;
-    f.oben = zeit_text.y / 2 + rand;
+    f.links = dc.GetTextExtent("255").x + 3 * rand;
+    f.oben = zeit_text.y / 2 + 2 * rand;
     f.breite = std::max(1, groesse.x - f.links - 2 * rand - zeit_text.x / 2);
-    f.hoehe = std::max(1, groesse.y - f.oben - zeit_text.y - 2 * rand);
+    f.hoehe = std::max(1, groesse.y - f.oben - zeit_text.y - 3 * rand);
 
     // The signal scale, with a light line every 50.
     dc.SetPen(wxPen(wxColour(225, 225, 225)));
@@ -79,11 +79,13 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
         const int y = y_von(f, s);
         dc.DrawLine(f.links, y, f.links + f.breite, y);
         const wxString text = wxString::Format("%d", s);
-        dc.DrawText(text, f.links - rand - dc.GetTextExtent(text).x, y - zeit_text.y / 2);
+        dc.DrawText(text, f.links - 2 * rand - dc.GetTextExtent(text).x, y - zeit_text.y / 2);
     }
+    // Points at the edges of the scale stay inside the frame.
+    const int innen = FromDIP(4);
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(f.links - 1, f.oben - 1, f.breite + 2, f.hoehe + 2);
+    dc.DrawRectangle(f.links - innen, f.oben - innen, f.breite + 2 * innen, f.hoehe + 2 * innen);
 
     const int schwelle = schwelle_ ? schwelle_() : 0;
     if (schwelle > 0) {
@@ -98,10 +100,10 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
                                       zeit_text.x + 2 * rand);
     dc.SetPen(*wxBLACK_PEN);
     for (const Zeitstrich& s : achse.striche) {
-        const int unten = f.oben + f.hoehe;
-        dc.DrawLine(s.x, unten, s.x, unten + rand / 2);
+        const int unten = f.oben + f.hoehe + innen;
+        dc.DrawLine(s.x, unten, s.x, unten + rand);
         const wxString text = wxString::FromUTF8(s.text);
-        dc.DrawText(text, s.x - dc.GetTextExtent(text).x / 2, unten + rand / 2);
+        dc.DrawText(text, s.x - dc.GetTextExtent(text).x / 2, unten + rand);
     }
 
     // A dot per telegram; flagged ones larger and red, drawn last so none hides them.

@@ -30,7 +30,7 @@ Verlauf::Verlauf(Teilnehmerkennung kennung) : kennung_(std::move(kennung)) {}
 
 std::string Verlauf::titel() const
 {
-    return "Verlauf \xE2\x80\x93 " + kennung_.name + " " + std::to_string(kennung_.adresse);
+    return "Verlauf: " + kennung_.name + " " + std::to_string(kennung_.adresse);
 }
 
 bool Verlauf::gehoert_dazu(uint16_t name)

@@ -28,7 +28,7 @@ public:
 
     explicit Verlauf(Teilnehmerkennung kennung);
     const Teilnehmerkennung& teilnehmer() const { return kennung_; }
-    // "Verlauf – Zimmer 101 123456"
+    // "Verlauf: Zimmer 101 123456"
     std::string titel() const;
 
     // Takes this participant's telegram rows appended since the last call

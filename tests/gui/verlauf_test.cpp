@@ -75,7 +75,7 @@ TEST_F(VerlaufFensterTest, OpensFromTheOverviewAndFollowsLiveTelegrams)
     ASSERT_EQ(verlaeufe().size(), 1u);
     VerlaufFenster* v = verlaeufe()[0];
     EXPECT_TRUE(v->IsShown());
-    EXPECT_EQ(v->GetTitle(), L"Verlauf – Zimmer Müller 123456");
+    EXPECT_EQ(v->GetTitle(), L"Verlauf: Zimmer Müller 123456");
     const char* koepfe[] = {"Zeitstempel", "Rufart", "Status", "Signal"};
     ASSERT_EQ(v->WxListe->GetColumnCount(), int(std::size(koepfe)));
     for (int s = 0; s < v->WxListe->GetColumnCount(); ++s) {
@@ -100,7 +100,7 @@ TEST_F(VerlaufFensterTest, OpensFromTheOverviewAndFollowsLiveTelegrams)
     enter(1);
     ASSERT_EQ(verlaeufe().size(), 2u);
     VerlaufFenster* zentrale = verlaeufe()[1];
-    EXPECT_EQ(zentrale->GetTitle(), L"Verlauf – Zentrale 67305985");
+    EXPECT_EQ(zentrale->GetTitle(), L"Verlauf: Zentrale 67305985");
     EXPECT_EQ(spalte(zentrale, Verlauf::SIGNAL), (std::vector<std::string>{"60", "70"}));
     doppelklick(0);
     EXPECT_EQ(verlaeufe().size(), 2u);

@@ -63,7 +63,7 @@ TEST(Verlauf, IdentityIsTheOverviewRows)
         EXPECT_EQ(k.adresse, f.adresse);
         EXPECT_EQ(k.auch_unbenannte, f.auch_unbenannte) << f.name;
     }
-    EXPECT_EQ(Verlauf(kennung("Bad", 200, kVerzeichnis)).titel(), "Verlauf \xE2\x80\x93 Bad 200");
+    EXPECT_EQ(Verlauf(kennung("Bad", 200, kVerzeichnis)).titel(), "Verlauf: Bad 200");
 }
 
 TEST(Verlauf, TakesTheParticipantsLiveRowsAndFollows)
