@@ -90,8 +90,13 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
     const int schwelle = schwelle_ ? schwelle_() : 0;
     if (schwelle > 0) {
         const int y = y_von(f, std::min(schwelle, SIGNAL_MAX));
-        dc.SetPen(wxPen(wxColour(230, 140, 0), FromDIP(1), wxPENSTYLE_LONG_DASH));
+        const wxColour orange(220, 120, 0);
+        dc.SetPen(wxPen(orange, FromDIP(1), wxPENSTYLE_LONG_DASH));
         dc.DrawLine(f.links, y, f.links + f.breite, y);
+        const wxString text = wxString::Format("Schwelle %d", schwelle);
+        dc.SetTextForeground(orange);
+        dc.DrawText(text, f.links + f.breite - dc.GetTextExtent(text).x, y - zeit_text.y - 1);
+        dc.SetTextForeground(*wxBLACK);
     }
 
     if (verlauf_.size() == 0)
@@ -108,16 +113,16 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
 
     // A dot per telegram; flagged ones larger and red, drawn last so none hides them.
     const std::vector<Plotpunkt> punkte = plotpunkte(verlauf_, achse, f);
-    const int r = std::max(1, FromDIP(2));
+    const int r = FromDIP(2);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(0, 70, 160)));
     for (const Plotpunkt& p : punkte)
         if (!p.rot)
-            dc.DrawRectangle(p.x - r / 2, p.y - r / 2, r + 1, r + 1);
+            dc.DrawRectangle(p.x - r, p.y - r, 2 * r + 1, 2 * r + 1);
     dc.SetBrush(*wxRED_BRUSH);
     for (const Plotpunkt& p : punkte)
         if (p.rot)
-            dc.DrawRectangle(p.x - r, p.y - r, 2 * r + 1, 2 * r + 1);
+            dc.DrawRectangle(p.x - r - 1, p.y - r - 1, 2 * r + 3, 2 * r + 3);
 }
 
 VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle)
