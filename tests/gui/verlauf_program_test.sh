@@ -11,10 +11,7 @@ export XDG_DATA_HOME="$work/data"
 
 cd "$work"
 printf 'Eintrag: Flur\t005 000 000 000 001\r\nEintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n' >konfig.vlk
-HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
-pid=$!
-wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
-wait_for '[ "$(stat opens)" -eq 1 ]'
+start_program
 sim send 'RX;050;001;064;226;001;000;001'
 python3 "$src/tools/scripts/uebersicht.py" "$pid" oeffnen
 python3 "$src/tools/scripts/uebersicht.py" "$pid" verlauf 1
@@ -23,13 +20,9 @@ history=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Verlauf:")
 name=$(xdotool getwindowname "$history")
 # Whatever bytes the umlaut takes in the window system's encoding.
 [[ "$name" == "Verlauf: Zimmer M"*"ller 123456" ]] || fail "history titled '$name'"
-# It follows while open, and the program ends with it open.
+# The program ends cleanly with the history open while telegrams arrive.
 sim send 'RX;020;001;064;226;001;000;129'
 wait_for '[ "$(stat reports_delivered)" -eq 2 ]'
 sleep 0.5
-python3 "$src/tools/scripts/close_window.py" "$title"
-status=0
-wait "$pid" || status=$?
-if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi
-if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
+end_program
 echo "a history opened with Enter on the overview's row, titled '$name', and closed with the program"

@@ -1,5 +1,7 @@
 #include "tests/gui/gui_test.h"
 
+#include <wx/uiaction.h>
+
 #include <string>
 #include <vector>
 
@@ -33,27 +35,17 @@ protected:
         event.SetEventObject(uebersicht());
         uebersicht()->GetEventHandler()->ProcessEvent(event);
     }
-    // Enter on the overview's focused row: the key goes to the list's rows,
-    // which are a window inside the list on some platforms.
+    // Enter on an overview row, typed as a user would: the overview in front, its list focused.
     void enter(long zeile)
     {
         wxListCtrl* liste = uebersicht();
         liste->SetItemState(zeile, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        std::vector<wxWindow*> ziele = {liste};
-        for (wxWindow* kind : liste->GetChildren())
-            ziele.push_back(kind);
-        const size_t vorher = verlaeufe().size();
-        for (wxWindow* ziel : ziele) {
-            for (wxEventType typ : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
-                wxKeyEvent taste(typ);
-                taste.m_keyCode = WXK_RETURN;
-                taste.SetEventObject(ziel);
-                ziel->GetEventHandler()->ProcessEvent(taste);
-            }
-            if (verlaeufe().size() != vorher)
-                return;
-        }
+        frame_->WxUebersicht->Raise();
+        liste->SetFocus();
+        warte_bis([&] { return wxWindow::FindFocus() && (wxWindow::FindFocus() == liste ||
+                                                         wxWindow::FindFocus()->GetParent() == liste); }, 5000);
+        wxUIActionSimulator().Char(WXK_RETURN);
     }
     static std::vector<std::string> spalte(VerlaufFenster* v, int s)
     {
@@ -98,7 +90,7 @@ TEST_F(VerlaufFensterTest, OpensFromTheOverviewAndFollowsLiveTelegrams)
 
     // Enter on the other row opens a second history beside it; the same participant's raises the open one.
     enter(1);
-    ASSERT_EQ(verlaeufe().size(), 2u);
+    ASSERT_TRUE(warte_bis([&] { return verlaeufe().size() == 2; }, 5000));
     VerlaufFenster* zentrale = verlaeufe()[1];
     EXPECT_EQ(zentrale->GetTitle(), L"Verlauf: Zentrale 67305985");
     EXPECT_EQ(spalte(zentrale, Verlauf::SIGNAL), (std::vector<std::string>{"60", "70"}));
