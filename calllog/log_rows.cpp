@@ -186,14 +186,6 @@ void LogRows::set_telegramm(size_t row, const Telegramm& t)
     r.flags = uint16_t((t.name & NAME) | (r.flags & ROT) | (t.rot() ? ROT : 0));
 }
 
-std::optional<Telegramm> LogRows::telegramm_zeile(size_t row) const
-{
-    const Row& r = zeile(row);
-    if (r.flags & TEXT)
-        return std::nullopt;
-    return telegramm(r);
-}
-
 void LogRows::clear_texts()
 {
     for (size_t i = 0; i < size_; ++i) {

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +41,9 @@ public:
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
 
-    // The telegram of a live telegram row; none for a row of text (loaded
-    // from a file, a connection row, blanked).
-    std::optional<Telegramm> telegramm_zeile(size_t row) const;
     // Calls f(row, telegram) for each telegram row in [von, bis) from this
-    // address, in order: one pass over the rows, no text made.
+    // address, in order: one pass over the rows, no text made. Rows of text
+    // (loaded from a file, connection rows, blanked ones) carry no telegram.
     template <class F>
     void telegramme_von(uint32_t adresse, size_t von, size_t bis, F&& f) const
     {

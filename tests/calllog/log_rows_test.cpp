@@ -194,21 +194,24 @@ TEST(LogRows, TelegramRowsKeepTheirWholeValue)
         t.name = i == 1 ? name_nummer("Zentrale") : NAME_UNBEKANNT;
         rows.set_telegramm(3 * i, t);
         rows.set_cell(3 * i + 1, 0, "Verbunden");
-        const std::optional<Telegramm> zurueck = rows.telegramm_zeile(3 * i);
-        ASSERT_TRUE(zurueck) << i;
-        EXPECT_EQ(zurueck->zeit, t.zeit) << i;
-        EXPECT_EQ(zurueck->adresse, t.adresse) << i;
-        EXPECT_EQ(zurueck->rssi, t.rssi) << i;
-        EXPECT_EQ(zurueck->status, t.status) << i;
-        EXPECT_EQ(zurueck->modus, t.modus) << i;
-        EXPECT_EQ(zurueck->name, t.name) << i;
-        EXPECT_EQ(rows.zellen(3 * i), zellen_texte(t)) << i;
         // Rows of text, written or never written, carry no telegram.
-        EXPECT_FALSE(rows.telegramm_zeile(3 * i + 1));
-        EXPECT_FALSE(rows.telegramm_zeile(3 * i + 2));
+        std::vector<Telegramm> zurueck;
+        rows.telegramme_von(t.adresse, 3 * i, 3 * i + 3, [&](size_t, const Telegramm& z) { zurueck.push_back(z); });
+        ASSERT_EQ(zurueck.size(), 1u) << i;
+        EXPECT_EQ(zurueck[0].zeit, t.zeit) << i;
+        EXPECT_EQ(zurueck[0].adresse, t.adresse) << i;
+        EXPECT_EQ(zurueck[0].rssi, t.rssi) << i;
+        EXPECT_EQ(zurueck[0].status, t.status) << i;
+        EXPECT_EQ(zurueck[0].modus, t.modus) << i;
+        EXPECT_EQ(zurueck[0].name, t.name) << i;
+        EXPECT_EQ(rows.zellen(3 * i), zellen_texte(t)) << i;
     }
+    // A blanked table has none.
     rows.clear_texts();
-    EXPECT_FALSE(rows.telegramm_zeile(0));
+    size_t uebrig = 0;
+    for (const Fall& f : faelle)
+        rows.telegramme_von(f.adresse, 0, rows.size(), [&](size_t, const Telegramm&) { ++uebrig; });
+    EXPECT_EQ(uebrig, 0u);
 }
 
 TEST(LogRows, TelegramsOfAnAddressAreFoundInOrderAcrossChunks)
