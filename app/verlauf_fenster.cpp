@@ -159,6 +159,13 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     WxTimerFolgen.Start(FOLGEN_MS);
 }
 
+VerlaufFenster::~VerlaufFenster()
+{
+    // The list and the plot read the history: they go before it does.
+    WxTimerFolgen.Stop();
+    DestroyChildren();
+}
+
 void VerlaufFenster::folgen()
 {
     const long vorher = WxListe->GetItemCount();

@@ -43,6 +43,7 @@ class VerlaufFenster : public wxFrame {
 public:
     // `schwelle` gives the overview's weak-signal threshold (0: none).
     VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle);
+    ~VerlaufFenster() override;
 
     const Verlauf& verlauf() const { return verlauf_; }
     // Takes the telegrams logged since and shows them.
