@@ -4,6 +4,7 @@
 #include <wx/log.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ Rechteck rechteck(const wxRect& r)
 
 } // namespace
 
-Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse)
+Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse, int versatz)
     : fenster_(fenster), name_(name)
 {
     std::optional<Rechteck> gespeichert;
@@ -35,8 +36,14 @@ Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, cons
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         schirme.push_back(rechteck(wxDisplay(i).GetClientArea()));
     const wxWindow* haupt = fenster->GetParent();
-    const Rechteck r = fenster_platz(haupt ? rechteck(haupt->GetRect()) : Rechteck{}, schirme, groesse.x, groesse.y,
-                                     gespeichert);
+    Rechteck r = fenster_platz(haupt ? rechteck(haupt->GetRect()) : Rechteck{}, schirme, groesse.x, groesse.y,
+                               gespeichert);
+    if (versatz) {
+        const int i = wxDisplay::GetFromPoint(wxPoint(r.x, r.y));
+        const wxRect schirm = wxDisplay(i == wxNOT_FOUND ? 0u : unsigned(i)).GetClientArea();
+        r.x = std::max(schirm.GetLeft(), std::min(r.x + versatz, schirm.GetRight() + 1 - r.breite));
+        r.y = std::max(schirm.GetTop(), std::min(r.y + versatz, schirm.GetBottom() + 1 - r.hoehe));
+    }
     fenster->SetSize(r.x, r.y, r.breite, r.hoehe);
     gesetzt_ = fenster->GetRect();
 }

@@ -9,7 +9,9 @@ class wxTopLevelWindow;
 class Fensterplatz {
 public:
     // Places `fenster` (wanted size `groesse`); its place is kept under `name`.
-    Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse);
+    // `versatz` moves it down and right of that place, on its screen, so that
+    // several windows of one kind do not hide each other.
+    Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse, int versatz = 0);
     // Keeps the window's place for next time, when the user moved or sized it.
     void merken();
 

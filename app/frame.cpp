@@ -10,6 +10,7 @@
 #include "app/dialog_pfad.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
+#include "app/verlauf_fenster.h"
 #include "app/version.h"
 #include "calllog/journal.h"
 #include "calllog/log_grid.h"
@@ -180,6 +181,19 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
         WxUebersicht =
             new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); });
     WxUebersicht->zeigen();
+}
+
+void ZEV_DataLoggerFrm::verlauf_oeffnen(const std::string& name, uint32_t adresse)
+{
+    const Teilnehmerkennung k = kennung(name, adresse, verzeichnis_eintraege());
+    for (wxWindow* kind : GetChildren()) {
+        auto* offen = dynamic_cast<VerlaufFenster*>(kind);
+        if (offen && offen->verlauf().teilnehmer().name == name && offen->verlauf().teilnehmer().adresse == adresse) {
+            offen->Raise();
+            return;
+        }
+    }
+    (new VerlaufFenster(this, k, [this] { return uebersicht_->signal_schwelle(); }))->Show();
 }
 
 int ZEV_DataLoggerFrm::zeile_anhaengen()

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     // The window moved to a display of another scaling.
     void OnDpiChanged(wxDPIChangedEvent& event);
     void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
+    // Opens the history of an overview row's participant, or raises it when open.
+    void verlauf_oeffnen(const std::string& name, uint32_t adresse);
     // The one message for a file that could not be written.
     static void schreibfehler_melden(wxWindow* parent);
 

@@ -145,6 +145,15 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });
     WxListe->Bind(wxEVT_LIST_COL_CLICK, &UebersichtFenster::OnSpalte, this);
+    // A double-click or Enter on a row opens that participant's history.
+    WxListe->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
+        const size_t zeile = size_t(event.GetIndex());
+        const std::string adresse = modell_.text(zeile, Uebersicht::ADRESSE);
+        // The shared row of further unknown senders has no address of its own.
+        if (!adresse.empty())
+            static_cast<ZEV_DataLoggerFrm*>(GetParent())
+                ->verlauf_oeffnen(modell_.text(zeile, Uebersicht::NAME), uint32_t(std::stoul(adresse)));
+    });
     Bind(wxEVT_CLOSE_WINDOW, &UebersichtFenster::OnClose, this);
     WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (std::chrono::steady_clock::now() - letzte_folge_ >= FOLGEN_ABSTAND)

@@ -1,4 +1,4 @@
-// Usage: bench_live [ROUNDS [ROWS [overview]]] (under a display, e.g. xvfb-run -a).
+// Usage: bench_live [ROUNDS [ROWS [overview|histories]]] (under a display, e.g. xvfb-run -a).
 // The live path's work without its clock: ROUNDS times ROWS telegrams (by
 // default 300 times 100, what 30 s at 1000 a second bring) go through the
 // simulated receiver, the reader and the hand-over into the real window, and
@@ -8,7 +8,9 @@
 // "overview" the participant overview is open, sorted by "Zuletzt", and
 // follows as its timer lets it: every half second of telegrams, taking a
 // round as a tenth of a second, or as ROWS telegrams at 2 a second when
-// fewer than 100. The rounds never wait for a timer, so under
+// fewer than 100. With "histories" also the histories of the first three
+// participants are open and follow every round (their timer's ten times a
+// second). The rounds never wait for a timer, so under
 // `valgrind --tool=callgrind` the instruction count is the live path's cost,
 // which a busy machine cannot change (CPU time can be).
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/grid.h>
 #include <wx/wx.h>
@@ -23,6 +26,7 @@
 #include "app/frame.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
+#include "app/verlauf_fenster.h"
 #include "overview/uebersicht.h"
 #include "tools/hidsim/hidsim.h"
 
@@ -58,7 +62,8 @@ int main(int argc, char** argv)
 {
     const int runden = argc > 1 ? std::atoi(argv[1]) : 300;
     const int zeilen = argc > 2 ? std::atoi(argv[2]) : 100;
-    const bool uebersicht = argc > 3 && std::strcmp(argv[3], "overview") == 0;
+    const bool verlaeufe = argc > 3 && std::strcmp(argv[3], "histories") == 0;
+    const bool uebersicht = verlaeufe || (argc > 3 && std::strcmp(argv[3], "overview") == 0);
     // Rounds per half second of telegrams.
     const int folgen_alle = zeilen >= 100 ? std::max(1, 500 / zeilen) : 1;
     char dir[] = "/tmp/zevbench.XXXXXX";
@@ -87,6 +92,18 @@ int main(int argc, char** argv)
         fenster->WxListe->GetEventHandler()->ProcessEvent(klick);
         wxYield();
     }
+    std::vector<VerlaufFenster*> offen;
+    if (verlaeufe) {
+        for (unsigned long a = 0; a < 3; ++a) {
+            char name[32];
+            std::snprintf(name, sizeof name, "Teilnehmer %04lu", a);
+            frame->verlauf_oeffnen(name, uint32_t(a));
+        }
+        for (wxWindow* kind : frame->GetChildren())
+            if (auto* v = dynamic_cast<VerlaufFenster*>(kind))
+                offen.push_back(v);
+        wxYield();
+    }
     const int vorher = grid->GetNumberRows();
 
     // Telegram i carries i modulo the site as its address, as bench_sender's
@@ -112,6 +129,11 @@ int main(int argc, char** argv)
             frame->WxTimerAnzeigeTimer(event);
         }
         grid->Update();
+        // A history follows ten times a second: every round.
+        for (VerlaufFenster* v : offen) {
+            v->folgen();
+            v->Update();
+        }
         if (fenster && folgen) {
             fenster->folgen();
             // The list lays itself out when idle, then paints.

@@ -2,9 +2,9 @@
 // Fills the log table with ROWS telegram rows as the live path makes them
 // (senders from a directory of 400 names, every call type, one in eight red)
 // and prints what a row costs in memory (growth of the resident set), how long
-// Ctrl+End, Page Up, Page Down and scrolling take to redraw, then saves the
-// table and loads it back through the Datei menu commands: rows per second
-// and peak memory.
+// Ctrl+End, Page Up, Page Down and scrolling take to redraw and a participant's
+// history to open, then saves the table and loads it back through the Datei
+// menu commands: rows per second and peak memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 
 #include "app/frame.h"
 #include "app/ids.h"
+#include "app/verlauf_fenster.h"
 #include "calllog/log_table.h"
 #include "calllog/telegram.h"
 #include "tests/gui/pfad_waehlen.h"
@@ -147,6 +148,22 @@ int main(int argc, char** argv)
     std::printf("%8zu rows  %.1f bytes a row  redraw ms: Ctrl+End %.1f  Page Up %.1f  Page Down %.1f  scroll %.1f\n",
                 rows, byte_je_zeile, ende_ms, hoch_ms, runter_ms, scroll_ms);
     std::fflush(stdout);
+
+    // A participant's history, as a double-click on its overview row opens it:
+    // the window made, its telegrams found among all rows, listed and plotted.
+    VerlaufFenster* verlauf = nullptr;
+    const double verlauf_ms = redraw_ms(grid, [&] {
+        frame->verlauf_oeffnen("Zimmer 100 Bett 1", 0);
+        for (wxWindow* kind : frame->GetChildren())
+            if (auto* v = dynamic_cast<VerlaufFenster*>(kind))
+                verlauf = v;
+        wxYield();
+        verlauf->Update();
+    });
+    std::printf("%8zu rows  history opened and drawn in %.1f ms, %zu telegrams of its participant\n", rows,
+                verlauf_ms, verlauf->verlauf().size());
+    std::fflush(stdout);
+    verlauf->Destroy();
 
     const wxString path = wxString(dir) + "/log.csv";
     wxTEST_DIALOG(run_menu(frame, ID_MNU_LOG_SAVE), Datei(path));

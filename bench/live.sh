@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instructions the live path takes per telegram, a figure that a busy machine
 # cannot change as it changes CPU time (needs valgrind). Runs bench_live under
-# callgrind, with the participant overview closed and open: at 1000 telegrams
+# callgrind, with the participant overview closed, open, and open with three
+# participants' histories: at 1000 telegrams
 # a second, ROUNDS rounds of 100 (default 100: 10 s with its 100 display
 # updates), and at 2 a second, SLOW rounds of one telegram (default 40: 20 s,
 # an update for every telegram); and with no rounds, so that the start, the
@@ -28,10 +29,15 @@ instructions() {
     cat "$scratch"/cg."$name".* | sed -n 's/^summary: //p' | sort -n | tail -1
 }
 
-for overview in "" overview; do
+for overview in "" overview histories; do
     leer=$(instructions 0 100 $overview)
     schnell=$(instructions "$rounds" 100 $overview)
     langsam=$(instructions "$slow" 1 $overview)
-    echo "overview $([ -n "$overview" ] && echo open || echo closed): 1000/s: $(( (schnell - leer) / (rounds * 100) )) a telegram;" \
+    case $overview in
+        "") fall="overview closed" ;;
+        overview) fall="overview open" ;;
+        *) fall="overview and three histories open" ;;
+    esac
+    echo "$fall: 1000/s: $(( (schnell - leer) / (rounds * 100) )) a telegram;" \
         "2/s: $(( (langsam - leer) / slow )) a telegram (an update each)"
 done

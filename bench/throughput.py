@@ -5,7 +5,7 @@ simulator preloaded, fed at steady rates over one socket connection.
 Usage (under a display, see bench/throughput.sh):
   throughput.py BUILD [--runs 3] [--seconds 30] [--rates 50,100,...]
                       [--burst 5000] [--idle 30] [--preload ROWS] [--overview]
-                      [--load-during ROWS]
+                      [--histories N] [--load-during ROWS]
 
 For every case and run a fresh program is started in a scratch folder. The
 case's reports are sent by bench_sender; once they have all left the
@@ -38,7 +38,8 @@ so the reports before the load are looked for in the journal instead.
 --overview runs, at each rate, a site of 1024 directory participants and 4096
 unknown senders taking turns, twice per run back to back: with the participant
 overview closed, and open (Ctrl+T) and sorted by "Zuletzt" (a click on its
-header), so that every update re-sorts it.
+header), so that every update re-sorts it. With --histories N the open case
+also opens the histories of the overview's first N rows (Enter on each row).
 """
 import argparse
 import json
@@ -269,6 +270,10 @@ def measure(args, rate, count, preload, overview=None):
             script = os.path.join(ROOT, "tools/scripts/uebersicht.py")
             subprocess.run([sys.executable, script, str(prog.proc.pid), "oeffnen"], check=True, timeout=60)
             subprocess.run([sys.executable, script, str(prog.proc.pid), "sortieren", "3"], check=True, timeout=60)
+            # After the sort: a history opens beside the main window, over the overview's header.
+            for row in range(args.histories):
+                subprocess.run([sys.executable, script, str(prog.proc.pid), "verlauf", str(row)], check=True,
+                               timeout=60)
         if preload:
             write_preload(os.path.join(work, "vorher.csv"), preload)
             prog.open_log(os.path.join(work, "vorher.csv"))
@@ -347,6 +352,8 @@ def main():
     p.add_argument("--load-during", type=int, default=0, help="rows of a log opened while the reports come")
     p.add_argument("--overview", action="store_true",
                    help="only the rates, each with the participant overview closed and open")
+    p.add_argument("--histories", type=int, default=0,
+                   help="with --overview: histories opened with the overview (first rows)")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
 
@@ -358,7 +365,8 @@ def main():
             count = int(float(r) * args.seconds)
             if args.overview:
                 cases.append(("%s/s overview closed" % r, float(r), count, "closed"))
-                cases.append(("%s/s overview open" % r, float(r), count, "open"))
+                cases.append(("%s/s overview open%s" % (r, " + %d histories" % args.histories
+                                                        if args.histories else ""), float(r), count, "open"))
             else:
                 cases.append(("%s/s" % r, float(r), count, None))
     if args.burst and not args.overview:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program, the simulator and the sender (Release) and runs the
 # throughput benchmark under its own Xvfb; arguments go to throughput.py,
-# e.g. --runs 1 --seconds 5, or --preload 1000000 --rates 1000 --seconds 60.
+# e.g. --runs 1 --seconds 5, or --preload 1000000 --rates 1000 --seconds 60, or
+# --overview --histories 3 --rates 1000 --seconds 60.
 # With --kill first, the journal's kill -9 benchmark (journal_kill.py) instead,
 # e.g. --kill --rounds 16.
 set -euo pipefail

@@ -77,7 +77,8 @@ std::string_view LogRows::text_zelle(const Row& r, int col) const
 Telegramm LogRows::telegramm(const Row& r) const
 {
     Telegramm t;
-    t.zeit = time_t(r.wert);
+    t.zeit = time_t(r.wert >> 8);
+    t.rssi = uint8_t(r.wert & 0xFF);
     t.adresse = r.laenge;
     t.status = r.status;
     t.modus = r.modus;
@@ -178,7 +179,7 @@ void LogRows::set_zellen(size_t row, const Zellen& utf8)
 void LogRows::set_telegramm(size_t row, const Telegramm& t)
 {
     Row& r = zeile(row);
-    r.wert = int64_t(t.zeit);
+    r.wert = int64_t(uint64_t(t.zeit) << 8 | t.rssi);
     r.laenge = t.adresse;
     r.status = t.status;
     r.modus = t.modus;

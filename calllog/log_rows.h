@@ -1,9 +1,10 @@
 #pragma once
 // The log table's rows. A telegram row keeps what it is made of (16 bytes:
-// time, name number, address, status, call type, colour) and its four texts
+// time, signal strength, name number, address, status, call type, colour) and its four texts
 // are rendered when asked for; a row of text (a connection row, a row loaded
 // from a file) keeps its cells, one after the other, in a pool of large blocks
 // (16 bytes and its text; the row holds the cell lengths unless one is long).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,11 +41,29 @@ public:
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
 
+    // Calls f(row, telegram) for each telegram row in [von, bis) from this
+    // address, in order: one pass over the rows, no text made. Rows of text
+    // (loaded from a file, connection rows, blanked ones) carry no telegram.
+    template <class F>
+    void telegramme_von(uint32_t adresse, size_t von, size_t bis, F&& f) const
+    {
+        for (size_t i = von; i < std::min(bis, size_);) {
+            const Row* chunk = chunks_[i / CHUNK].get();
+            const size_t ende = std::min(std::min(bis, size_), (i / CHUNK + 1) * CHUNK);
+            for (size_t k = i % CHUNK; i < ende; ++i, ++k)
+                if (chunk[k].laenge == adresse && !(chunk[k].flags & TEXT))
+                    f(i, telegramm(chunk[k]));
+        }
+    }
+
 private:
     static constexpr uint16_t TEXT = 0x8000, ROT = 0x4000, NAME = 0x3FFF;
 
     struct Row {
-        int64_t wert = 0;      // a telegram's time; where a text row's text starts in the pool
+        // A telegram's time shifted left by 8, its signal strength below;
+        // where a text row's text starts in the pool. The address takes all
+        // 32 bits, a time needs far fewer than 56.
+        int64_t wert = 0;
         uint32_t laenge = 0;   // a telegram's address; the length of a text row's text
         uint16_t flags = TEXT; // TEXT, ROT and a telegram's name number
         uint8_t status = 0;

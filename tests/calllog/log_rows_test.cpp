@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 #include <random>
 
 namespace {
@@ -165,6 +168,82 @@ TEST(LogRows, TelegramRowsRenderTheirTextsWhenAsked)
         erwarte(rows, r, {"", "", "", ""});
     EXPECT_TRUE(rows.red(1));
     EXPECT_FALSE(rows.red(2));
+}
+
+TEST(LogRows, TelegramRowsKeepTheirWholeValue)
+{
+    // Extremes of every field side by side: the signal strength shares its
+    // eight bytes with the time, the address takes all 32 bits.
+    struct Fall {
+        time_t zeit;
+        uint32_t adresse;
+        uint8_t rssi, status;
+    } faelle[] = {
+        {1709647629, 123456, 0, 1},      {1709647629, 0xFFFFFFFF, 255, 255}, {0, 0, 255, 0},
+        {4102444800, 0x00FFFFFF, 1, 128}, {-1, 42, 128, 17},
+    };
+    LogRows rows;
+    rows.append(3 * std::size(faelle));
+    for (size_t i = 0; i < std::size(faelle); ++i) {
+        Telegramm t;
+        t.zeit = faelle[i].zeit;
+        t.adresse = faelle[i].adresse;
+        t.rssi = faelle[i].rssi;
+        t.status = faelle[i].status;
+        t.modus = uint8_t(i + 160);
+        t.name = i == 1 ? name_nummer("Zentrale") : NAME_UNBEKANNT;
+        rows.set_telegramm(3 * i, t);
+        rows.set_cell(3 * i + 1, 0, "Verbunden");
+        // Rows of text, written or never written, carry no telegram.
+        std::vector<Telegramm> zurueck;
+        rows.telegramme_von(t.adresse, 3 * i, 3 * i + 3, [&](size_t, const Telegramm& z) { zurueck.push_back(z); });
+        ASSERT_EQ(zurueck.size(), 1u) << i;
+        EXPECT_EQ(zurueck[0].zeit, t.zeit) << i;
+        EXPECT_EQ(zurueck[0].adresse, t.adresse) << i;
+        EXPECT_EQ(zurueck[0].rssi, t.rssi) << i;
+        EXPECT_EQ(zurueck[0].status, t.status) << i;
+        EXPECT_EQ(zurueck[0].modus, t.modus) << i;
+        EXPECT_EQ(zurueck[0].name, t.name) << i;
+        EXPECT_EQ(rows.zellen(3 * i), zellen_texte(t)) << i;
+    }
+    // A blanked table has none.
+    rows.clear_texts();
+    size_t uebrig = 0;
+    for (const Fall& f : faelle)
+        rows.telegramme_von(f.adresse, 0, rows.size(), [&](size_t, const Telegramm&) { ++uebrig; });
+    EXPECT_EQ(uebrig, 0u);
+}
+
+TEST(LogRows, TelegramsOfAnAddressAreFoundInOrderAcrossChunks)
+{
+    // Beyond the first block of rows, so the pass crosses into the next.
+    const size_t n = 3 * GROSSER_BLOCK / LogRows::zeile_bytes() / 2;
+    LogRows rows;
+    rows.append(n);
+    std::vector<size_t> erwartet;
+    for (size_t i = 0; i < n; i += 7) {
+        Telegramm t;
+        t.adresse = i % 3 == 0 ? 77 : 78;
+        t.rssi = uint8_t(i);
+        rows.set_telegramm(i, t);
+        if (t.adresse == 77)
+            erwartet.push_back(i);
+    }
+    // A row of text whose length happens to equal the address is no telegram.
+    rows.set_cell(1, 0, std::string(77, 'x'));
+    std::vector<size_t> gefunden;
+    rows.telegramme_von(77, 0, n + 5, [&](size_t i, const Telegramm& t) {
+        EXPECT_EQ(t.rssi, uint8_t(i));
+        gefunden.push_back(i);
+    });
+    EXPECT_EQ(gefunden, erwartet);
+    // A part of the rows gives that part.
+    gefunden.clear();
+    const size_t mitte = n / 2;
+    rows.telegramme_von(77, mitte, n, [&](size_t i, const Telegramm&) { gefunden.push_back(i); });
+    ASSERT_FALSE(gefunden.empty());
+    EXPECT_EQ(gefunden.front(), *std::lower_bound(erwartet.begin(), erwartet.end(), mitte));
+    EXPECT_EQ(gefunden.back(), erwartet.back());
 }
 
 TEST(LogRows, VisibleStartIsTheFirstLineCutAtWholeCharacters)

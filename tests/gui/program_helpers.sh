@@ -13,3 +13,18 @@ wait_for() { # condition as a shell expression, retried for up to 20 s
     for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
     fail "timed out waiting for: $1"
 }
+start_program() { # the shipped program in $work with the simulator preloaded and plugged; sets $pid
+    HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" \
+        2>"$work/stderr" &
+    pid=$!
+    wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
+    wait_for '[ "$(stat opens)" -eq 1 ]'
+}
+end_program() { # asks the main window to close; fails unless the program ends cleanly
+    python3 "$src/tools/scripts/close_window.py" "$title"
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    if grep -q "hidsim: misuse" "$work/stderr"; then fail "simulator misuse"; fi
+}

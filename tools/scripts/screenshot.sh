@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Takes a screenshot of the main window with a realistic log, and one of the
-# participant overview: builds the program and the receiver simulator, plays
-# the demo scenario into it and captures the windows. Without a display it runs
-# under its own Xvfb.
+# Takes a screenshot of the main window with a realistic log, one of the
+# participant overview and one of a participant's history: builds the program
+# and the receiver simulator, plays the demo scenario into it and captures the
+# windows. Without a display it runs under its own Xvfb.
 #
-#   tools/scripts/screenshot.sh [OUTPUT.png [OVERVIEW.png]]
-#                               (default docs/screenshot.png, docs/overview.png)
+#   tools/scripts/screenshot.sh [OUTPUT.png [OVERVIEW.png [HISTORY.png]]]
+#       (default docs/screenshot.png, docs/overview.png, docs/verlauf.png)
+#
+# The history is the one of ZEV_VERLAUF_NAME (default "Zimmer 103 Bad", whose
+# battery is changed in the demo), opened with Enter on its overview row.
 #
 # Builds into build/ (ZEV_BUILD_DIR changes that). Debian packages it needs
 # besides the build's: imagemagick (import, convert), python3 and libx11-6
@@ -17,6 +20,8 @@ out=${1:-$root/docs/screenshot.png}
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 overview_out=${2:-$root/docs/overview.png}
 case $overview_out in /*) ;; *) overview_out=$(pwd)/$overview_out ;; esac
+history_out=${3:-$root/docs/verlauf.png}
+case $history_out in /*) ;; *) history_out=$(pwd)/$history_out ;; esac
 build=${ZEV_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$(pwd)/$build ;; esac
 title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
@@ -30,12 +35,12 @@ if [ -z "${ZEV_SCREENSHOT_INNER:-}" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" -j"$(nproc)" --target zev-datalogger hidsim hidsim_client
 
-    mkdir -p "$(dirname "$out")" "$(dirname "$overview_out")"
+    mkdir -p "$(dirname "$out")" "$(dirname "$overview_out")" "$(dirname "$history_out")"
     export ZEV_SCREENSHOT_INNER=1 ZEV_BUILD_DIR=$build
     if [ -z "${DISPLAY:-}" ]; then
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" "$overview_out"
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" "$overview_out" "$history_out"
     fi
-    exec "$0" "$out" "$overview_out"
+    exec "$0" "$out" "$overview_out" "$history_out"
 fi
 
 # From here on a display is there. Quiet, reproducible GTK with a private home,
@@ -89,6 +94,18 @@ overview=$(timeout 10 xdotool search --sync --onlyvisible --name '^Teilnehmer.*b
 sleep 1
 import -window "$overview" -strip "$overview_out"
 echo "screenshot: $overview_out ($(identify -format '%wx%h' "$overview_out"))"
+
+# A participant's history: its overview row is its place in the demo's directory,
+# the overview being in table order.
+name=${ZEV_VERLAUF_NAME:-Zimmer 103 Bad}
+row=$(grep -n -F "Eintrag: $name"$'\t' "$root/tools/demo/konfig.vlk" | head -1 | cut -d: -f1)
+[ -n "$row" ] || { echo "screenshot.sh: no entry '$name' in the demo's directory" >&2; exit 1; }
+program=$(xdotool getwindowpid "$(xdotool search --onlyvisible --name "^$title\$" | head -1)")
+python3 "$root/tools/scripts/uebersicht.py" "$program" verlauf "$((row - 1))"
+history=$(xdotool search --onlyvisible --name '^Verlauf:' | head -1)
+sleep 1
+import -window "$history" -strip "$history_out"
+echo "screenshot: $history_out ($(identify -format '%wx%h' "$history_out"))"
 
 python3 "$root/tools/scripts/close_window.py" "$title"
 status=0

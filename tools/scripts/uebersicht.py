@@ -4,7 +4,9 @@ the keyboard and the mouse, as a user would. Needs xdotool and a display.
 
   uebersicht.py PID oeffnen          Ctrl+T in the main window; returns once the overview shows
   uebersicht.py PID sortieren SPALTE a click on the header of column SPALTE (0 = Name)
-  uebersicht.py PID speichern PATH   Ctrl+S in the overview, the dialog answered with PATH"""
+  uebersicht.py PID speichern PATH   Ctrl+S in the overview, the dialog answered with PATH
+  uebersicht.py PID verlauf ZEILE    Home, Down ZEILE times and Enter in the overview's list;
+                                     returns once another history window shows"""
 import os
 import subprocess
 import sys
@@ -15,6 +17,7 @@ from datei_menu import beantworten, titel, wait, window, xdo  # noqa: E402
 # A pattern: whatever bytes the umlaut takes in the window system's encoding.
 OVERVIEW = "^Teilnehmer.*bersicht$"
 DIALOG = "Speichern unter..."
+HISTORY = "^Verlauf:"
 # The columns' widths in pixels and where their headers are below the window's top.
 WIDTHS = [200, 90, 95, 140, 140, 70, 80, 80, 170]
 HEADER_Y = 42
@@ -26,6 +29,11 @@ def shown_overview(pid):
     return out[0] if out else None
 
 
+def shown_histories(pid):
+    return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", HISTORY],
+                          capture_output=True, text=True).stdout.split()
+
+
 def overview(pid):
     found = wait(lambda: shown_overview(pid), 10)
     if not found:
@@ -34,7 +42,7 @@ def overview(pid):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in ("oeffnen", "sortieren", "speichern") or \
+    if len(sys.argv) < 3 or sys.argv[2] not in ("oeffnen", "sortieren", "speichern", "verlauf") or \
             len(sys.argv) != (3 if sys.argv[2] == "oeffnen" else 4):
         sys.exit(__doc__)
     pid, command = int(sys.argv[1]), sys.argv[2]
@@ -57,6 +65,15 @@ def main():
         xdo("mousemove", "--window", win, str(x), str(HEADER_Y))
         xdo("click", "1")
         return
+    if command == "verlauf":
+        before = len(shown_histories(pid))
+        # The list has the focus in the overview (the line above it takes none).
+        for _ in range(3):
+            xdo("windowfocus", "--sync", win)
+            xdo("key", "Home", *["Down"] * int(sys.argv[3]), "Return")
+            if wait(lambda: len(shown_histories(pid)) > before, 5):
+                return
+        sys.exit("uebersicht.py: Enter opened no history")
     for _ in range(3):
         xdo("windowfocus", "--sync", win)
         xdo("key", "ctrl+s")

@@ -1,0 +1,67 @@
+#pragma once
+// A participant's history: the plot of its signal over time above the list of
+// its live telegrams, following the log as it grows. Several may be open; each
+// is the main window's child and goes with it.
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+
+#include "overview/verlauf.h"
+
+class Fensterplatz;
+class ZEV_DataLoggerFrm;
+
+// Asks the history only for the rows in sight.
+class VerlaufListe : public wxListCtrl {
+public:
+    VerlaufListe(wxWindow* parent, const Verlauf& verlauf);
+
+private:
+    wxString OnGetItemText(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
+
+    const Verlauf& verlauf_;
+    mutable wxItemAttr rot_;
+};
+
+// Signal strength 0 to 255 over time, the weak-signal threshold as a line,
+// flagged telegrams red.
+class VerlaufPlot : public wxWindow {
+public:
+    VerlaufPlot(wxWindow* parent, const Verlauf& verlauf, std::function<int()> schwelle);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+
+    const Verlauf& verlauf_;
+    std::function<int()> schwelle_;
+};
+
+class VerlaufFenster : public wxFrame {
+public:
+    // `schwelle` gives the overview's weak-signal threshold (0: none).
+    VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle);
+    ~VerlaufFenster() override;
+
+    const Verlauf& verlauf() const { return verlauf_; }
+    // Takes the telegrams logged since and shows them.
+    void folgen();
+
+    VerlaufPlot* WxPlot = nullptr;
+    VerlaufListe* WxListe = nullptr;
+    wxButton* WxImLogZeigen = nullptr;
+
+private:
+    // Selects the selected telegram's row in the main window's table and scrolls to it.
+    void im_log_zeigen();
+
+    ZEV_DataLoggerFrm* haupt_;
+    Verlauf verlauf_;
+    // At most ten updates a second.
+    wxTimer WxTimerFolgen;
+    std::unique_ptr<Fensterplatz> platz_;
+};

@@ -1,0 +1,175 @@
+#include "overview/verlauf.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+#include "common/ortszeit.h"
+
+Teilnehmerkennung kennung(const std::string& name, uint32_t adresse, const std::vector<Verzeichniseintrag>& eintraege)
+{
+    Teilnehmerkennung k{name, adresse, false};
+    // As the overview counts them: unnamed telegrams go to the first record of their address.
+    for (const Verzeichniseintrag& e : eintraege) {
+        if (e.adresse == adresse) {
+            k.auch_unbenannte = e.name == name;
+            break;
+        }
+    }
+    return k;
+}
+
+const char* Verlauf::ueberschrift(int spalte)
+{
+    static const char* const texte[SPALTEN] = {"Zeitstempel", "Rufart", "Status", "Signal"};
+    return texte[spalte];
+}
+
+Verlauf::Verlauf(Teilnehmerkennung kennung) : kennung_(std::move(kennung)) {}
+
+std::string Verlauf::titel() const
+{
+    return "Verlauf: " + kennung_.name + " " + std::to_string(kennung_.adresse);
+}
+
+bool Verlauf::gehoert_dazu(uint16_t name)
+{
+    if (namen_.size() <= name)
+        namen_.resize(size_t(name) + 1, 0);
+    if (namen_[name] == 0)
+        namen_[name] = name_text(name) == kennung_.name ||
+                               (kennung_.auch_unbenannte && name == NAME_UNBEKANNT)
+                           ? 1
+                           : -1;
+    return namen_[name] > 0;
+}
+
+size_t Verlauf::folgen(const LogRows& rows)
+{
+    const size_t vorher = telegramme_.size();
+    rows.telegramme_von(kennung_.adresse, gelesen_, rows.size(), [this](size_t zeile, const Telegramm& t) {
+        if (!gehoert_dazu(t.name))
+            return;
+        telegramme_.push_back(t);
+        zeilen_.push_back(zeile);
+    });
+    gelesen_ = rows.size();
+    return telegramme_.size() - vorher;
+}
+
+std::string Verlauf::text(size_t i, int spalte) const
+{
+    if (i >= size())
+        return std::string();
+    const Telegramm& t = telegramme_[i];
+    std::string platz;
+    switch (spalte) {
+    // Time and call type with its flags as the log row shows them.
+    case ZEIT: return std::string(zelle_text(t, 0, platz));
+    case RUFART: return std::string(zelle_text(t, 3, platz));
+    case STATUS: return std::to_string(t.status);
+    case SIGNAL: return std::to_string(t.rssi);
+    default: return std::string();
+    }
+}
+
+namespace {
+
+// Seconds from 1970-01-01 to this civil date (proleptic Gregorian).
+int64_t tage_seit_1970(int64_t jahr, unsigned monat, unsigned tag)
+{
+    jahr -= monat <= 2;
+    const int64_t era = (jahr >= 0 ? jahr : jahr - 399) / 400;
+    const unsigned yoe = unsigned(jahr - era * 400);
+    const unsigned doy = (153 * (monat > 2 ? monat - 3 : monat + 9) + 2) / 5 + tag - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+// How far local time is ahead of UTC at `zeit`: labels fall on round local times.
+int64_t ortsversatz(time_t zeit)
+{
+    const std::tm t = ortszeit(zeit);
+    const int64_t lokal = tage_seit_1970(int64_t(t.tm_year) + 1900, unsigned(t.tm_mon + 1), unsigned(t.tm_mday)) * 86400 +
+                          t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+    return lokal - int64_t(zeit);
+}
+
+std::string beschriftung(time_t zeit, int schritt)
+{
+    const std::tm t = ortszeit(zeit);
+    char text[16];
+    if (schritt < 60)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    else if (schritt < 86400)
+        std::snprintf(text, sizeof text, "%02d:%02d", t.tm_hour, t.tm_min);
+    else
+        std::snprintf(text, sizeof text, "%02d.%02d.", t.tm_mday, t.tm_mon + 1);
+    return text;
+}
+
+} // namespace
+
+Zeitachse zeitachse(time_t erstes, time_t letztes, const Plotflaeche& flaeche, int text_breite)
+{
+    Zeitachse a;
+    a.von = erstes;
+    a.bis = std::max(letztes, erstes + 60);
+    static const int schritte[] = {1,    2,    5,    10,    15,    30,    60,    120,   300,    600,   900,
+                                   1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
+    const double span = double(a.bis - a.von);
+    a.schritt = schritte[std::size(schritte) - 1];
+    for (int s : schritte) {
+        if (double(flaeche.breite - 1) * s / span >= text_breite) {
+            a.schritt = s;
+            break;
+        }
+    }
+    const int64_t versatz = ortsversatz(a.von);
+    const int64_t lokal_von = int64_t(a.von) + versatz;
+    // The first round local time at or after the left edge.
+    int64_t lokal = (lokal_von / a.schritt + (lokal_von % a.schritt > 0)) * a.schritt;
+    for (; lokal - versatz <= int64_t(a.bis); lokal += a.schritt) {
+        const time_t zeit = time_t(lokal - versatz);
+        a.striche.push_back({x_von(a, flaeche, zeit), beschriftung(zeit, a.schritt)});
+    }
+    return a;
+}
+
+int x_von(const Zeitachse& achse, const Plotflaeche& flaeche, time_t zeit)
+{
+    const double anteil = double(zeit - achse.von) / double(std::max<time_t>(1, achse.bis - achse.von));
+    return flaeche.links + int(anteil * (flaeche.breite - 1) + 0.5);
+}
+
+int y_von(const Plotflaeche& flaeche, int signal)
+{
+    return flaeche.oben + flaeche.hoehe - 1 - int(double(signal) * (flaeche.hoehe - 1) / 255 + 0.5);
+}
+
+std::vector<Plotpunkt> plotpunkte(const Verlauf& verlauf, const Zeitachse& achse, const Plotflaeche& flaeche)
+{
+    // Per pixel: 0 none, 1 a point, 2 a red point, then 3 once drawn.
+    std::vector<uint8_t> pixel(size_t(flaeche.breite) * size_t(flaeche.hoehe), 0);
+    const auto stelle = [&](const Telegramm& t, int& x, int& y) -> uint8_t* {
+        x = x_von(achse, flaeche, t.zeit);
+        y = y_von(flaeche, t.rssi);
+        if (x < flaeche.links || x >= flaeche.links + flaeche.breite)
+            return nullptr;
+        return &pixel[size_t(y - flaeche.oben) * size_t(flaeche.breite) + size_t(x - flaeche.links)];
+    };
+    int x, y;
+    for (size_t i = 0; i < verlauf.size(); ++i)
+        if (uint8_t* p = stelle(verlauf.telegramm(i), x, y))
+            *p = std::max<uint8_t>(*p, verlauf.telegramm(i).rot() ? 2 : 1);
+    std::vector<Plotpunkt> punkte;
+    for (size_t i = 0; i < verlauf.size(); ++i) {
+        uint8_t* p = stelle(verlauf.telegramm(i), x, y);
+        if (p && *p != 3) {
+            punkte.push_back({x, y, *p == 2});
+            *p = 3;
+        }
+    }
+    return punkte;
+}

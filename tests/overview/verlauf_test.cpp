@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "calllog/log_rows.h"
+#include "overview/verlauf.h"
+#include "tests/overview/telegramm_fall.h"
+
+namespace {
+
+// Two records share address 200: the first takes that address's unnamed telegrams.
+const std::vector<Verzeichniseintrag> kVerzeichnis = {{"Zimmer 1", 100}, {"Bad", 200}, {"Bad Notruf", 200}};
+
+// A log table as the main window fills it: live rows, connection rows, loaded rows.
+struct Log {
+    LogRows rows;
+    void live(const Telegramm& t)
+    {
+        rows.append();
+        rows.set_telegramm(rows.size() - 1, t);
+    }
+    void text(const std::string& erste_zelle)
+    {
+        rows.append();
+        rows.set_cell(rows.size() - 1, 0, erste_zelle);
+    }
+};
+
+// Each telegram of the history as "row|time|call type|status|signal".
+std::vector<std::string> zeilen(const Verlauf& v)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string z = std::to_string(v.zeile(i));
+        for (int s = 0; s < Verlauf::SPALTEN; ++s)
+            z += "|" + v.text(i, s);
+        out.push_back(z);
+    }
+    return out;
+}
+
+TEST(Verlauf, IdentityIsTheOverviewRows)
+{
+    struct Fall {
+        std::string name;
+        uint32_t adresse;
+        bool auch_unbenannte;
+    } faelle[] = {
+        {"Zimmer 1", 100, true},
+        {"Bad", 200, true},
+        // Not the first record of its address: the unnamed ones are the other's.
+        {"Bad Notruf", 200, false},
+        // An unknown sender is its name and address only.
+        {"unbekannt", 999, false},
+    };
+    for (const Fall& f : faelle) {
+        const Teilnehmerkennung k = kennung(f.name, f.adresse, kVerzeichnis);
+        EXPECT_EQ(k.name, f.name);
+        EXPECT_EQ(k.adresse, f.adresse);
+        EXPECT_EQ(k.auch_unbenannte, f.auch_unbenannte) << f.name;
+    }
+    EXPECT_EQ(Verlauf(kennung("Bad", 200, kVerzeichnis)).titel(), "Verlauf: Bad 200");
+}
+
+TEST(Verlauf, TakesTheParticipantsLiveRowsAndFollows)
+{
+    Log log;
+    log.text("verbunden");
+    log.live(telegramm("2026/12/15 10:00:01", "Bad", 200, 1, 1, 180));
+    log.live(telegramm("2026/12/15 10:00:02", "Zimmer 1", 100, 1, 1, 90));
+    // A power-on after a battery change: the lookup leaves it unnamed.
+    log.live(telegramm("2026/12/15 10:00:03", "unbekannt", 200, 0, 1, 35));
+    log.live(telegramm("2026/12/15 10:00:04", "Bad Notruf", 200, 2, 1, 120));
+    log.live(telegramm("2026/12/15 10:00:05", "Bad", 200, 129, 160, 0));
+    log.text("Verbindung getrennt");
+    // A row loaded from a file has the participant's texts, but no telegram.
+    log.rows.append();
+    log.rows.set_zellen(log.rows.size() - 1, {"2026/12/15 09:00:00", "Bad", "     2001", "Taster REQ"});
+
+    Verlauf bad(kennung("Bad", 200, kVerzeichnis));
+    EXPECT_EQ(bad.folgen(log.rows), 3u);
+    EXPECT_EQ(zeilen(bad), (std::vector<std::string>{
+                               "1|2026/12/15 10:00:01|Taster REQ|1|180",
+                               "3|2026/12/15 10:00:03|POR Taster REQ|0|35",
+                               "5|2026/12/15 10:00:05|Taster Lebendmeldung low batt|129|0",
+                           }));
+    EXPECT_TRUE(bad.telegramm(2).rot());
+
+    Verlauf notruf(kennung("Bad Notruf", 200, kVerzeichnis));
+    notruf.folgen(log.rows);
+    EXPECT_EQ(zeilen(notruf), (std::vector<std::string>{"4|2026/12/15 10:00:04|Taster REQ|2|120"}));
+
+    Verlauf fremd(kennung("unbekannt", 999, kVerzeichnis));
+    EXPECT_EQ(fremd.folgen(log.rows), 0u);
+
+    // Following takes only what came since, once.
+    EXPECT_EQ(bad.folgen(log.rows), 0u);
+    log.live(telegramm("2026/12/15 10:00:06", "Zimmer 1", 100, 1, 1, 91));
+    log.live(telegramm("2026/12/15 10:00:07", "Bad", 200, 1, 4, 255));
+    EXPECT_EQ(bad.folgen(log.rows), 1u);
+    EXPECT_EQ(bad.size(), 4u);
+    EXPECT_EQ(zeilen(bad).back(), "9|2026/12/15 10:00:07|ACK|1|255");
+
+    // A log opened from a file blanks the table: what the history took stays.
+    log.rows.clear_texts();
+    log.text("geladen");
+    EXPECT_EQ(bad.folgen(log.rows), 0u);
+    EXPECT_EQ(bad.size(), 4u);
+    log.live(telegramm("2026/12/15 10:00:08", "Bad", 200, 1, 1, 7));
+    EXPECT_EQ(bad.folgen(log.rows), 1u);
+    EXPECT_EQ(bad.zeile(4), 11u);
+}
+
+TEST(Verlauf, TimeAxisLabelsRoundTimesNoCloserThanTheirText)
+{
+    const Plotflaeche flaeche{40, 10, 601, 200};
+    const time_t t0 = telegramm("2026/12/15 10:00:01", "unbekannt", 1, 1, 1, 1).zeit;
+    struct Fall {
+        time_t spanne;
+        int text_breite;
+        int schritt;
+        size_t zeichen;  // of each label
+    } faelle[] = {
+        // A single telegram still gets a minute's axis.
+        {0, 60, 10, 8},
+        {40, 60, 10, 8},
+        {40, 20, 2, 8},
+        {600, 60, 60, 5},
+        {3 * 3600, 60, 1800, 5},
+        {3 * 86400, 60, 43200, 5},
+        {40 * 86400, 60, 604800, 6},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.spanne);
+        const Zeitachse a = zeitachse(t0, t0 + f.spanne, flaeche, f.text_breite);
+        EXPECT_EQ(a.von, t0);
+        EXPECT_EQ(a.bis, t0 + std::max<time_t>(f.spanne, 60));
+        EXPECT_EQ(a.schritt, f.schritt);
+        ASSERT_FALSE(a.striche.empty());
+        for (size_t i = 0; i < a.striche.size(); ++i) {
+            EXPECT_EQ(a.striche[i].text.size(), f.zeichen) << a.striche[i].text;
+            EXPECT_GE(a.striche[i].x, flaeche.links);
+            EXPECT_LT(a.striche[i].x, flaeche.links + flaeche.breite);
+            if (i > 0) {
+                EXPECT_GE(a.striche[i].x - a.striche[i - 1].x, f.text_breite);
+                EXPECT_NE(a.striche[i].text, a.striche[i - 1].text);
+            }
+        }
+    }
+    // Labels fall on round local times.
+    const Zeitachse minuten = zeitachse(t0, t0 + 600, flaeche, 60);
+    for (const Zeitstrich& s : minuten.striche)
+        EXPECT_EQ(s.text.substr(0, 3), "10:") << s.text;
+    EXPECT_EQ(minuten.striche.front().text, "10:01");
+    const Zeitachse sekunden = zeitachse(t0, t0 + 40, flaeche, 60);
+    EXPECT_EQ(sekunden.striche.front().text, "10:00:10");
+}
+
+TEST(Verlauf, PlotHasAPointPerTelegramAndEachPixelOnce)
+{
+    const Plotflaeche flaeche{40, 10, 100, 52};
+    Log log;
+    const time_t t0 = telegramm("2026/12/15 10:00:00", "unbekannt", 1, 1, 1, 1).zeit;
+    const auto senden = [&](time_t zeit, uint8_t status, uint8_t rssi) {
+        Telegramm t = telegramm("", "Bad", 200, status, 1, rssi);
+        t.zeit = zeit;
+        log.live(t);
+    };
+    senden(t0, 1, 0);
+    senden(t0 + 60, 1, 255);
+    // Three on one pixel, the flagged one red; one flagged alone.
+    senden(t0 + 30, 1, 128);
+    senden(t0 + 30, 129, 128);
+    senden(t0 + 30, 1, 128);
+    senden(t0 + 45, 16 | 1, 50);
+    Verlauf v(kennung("Bad", 200, kVerzeichnis));
+    v.folgen(log.rows);
+    const Zeitachse a = zeitachse(t0, t0 + 60, flaeche, 60);
+    const std::vector<Plotpunkt> punkte = plotpunkte(v, a, flaeche);
+    std::set<std::tuple<int, int, bool>> gesehen;
+    for (const Plotpunkt& p : punkte)
+        gesehen.emplace(p.x, p.y, p.rot);
+    // The corners of the area are the lowest and highest signal at the first and last telegram.
+    const int mitte_x = flaeche.links + int(0.5 * (flaeche.breite - 1) + 0.5);
+    EXPECT_EQ(gesehen, (std::set<std::tuple<int, int, bool>>{
+                           {flaeche.links, flaeche.oben + flaeche.hoehe - 1, false},
+                           {flaeche.links + flaeche.breite - 1, flaeche.oben, false},
+                           {mitte_x, y_von(flaeche, 128), true},
+                           {x_von(a, flaeche, t0 + 45), y_von(flaeche, 50), true},
+                       }));
+    EXPECT_EQ(punkte.size(), 4u);
+}
+
+} // namespace
