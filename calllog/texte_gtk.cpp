@@ -1,5 +1,6 @@
 #include "calllog/texte.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -17,12 +18,44 @@ struct Texte::Daten {
     PangoContext* context = nullptr;
     std::unordered_map<std::string, PangoLayout*> layouts;
     wxFont font;
+    // What the context was last set up from: the font options of the
+    // surface and of the cairo context, and the cairo matrix's scaling.
+    cairo_font_options_t* flaeche = cairo_font_options_create();
+    cairo_font_options_t* optionen = cairo_font_options_create();
+    cairo_font_options_t* probe = cairo_font_options_create();
+    double matrix[4] = {};
 
     ~Daten()
     {
         leeren();
         if (context)
             g_object_unref(context);
+        for (cairo_font_options_t* o : {flaeche, optionen, probe})
+            cairo_font_options_destroy(o);
+    }
+
+    // Pango takes every update of the context for a change, after which
+    // each layout is laid out anew: the context is updated only when what
+    // it depends on has changed.
+    void anpassen(cairo_t* cr)
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double neu[4] = {m.xx, m.yx, m.xy, m.yy};
+        bool gleich = context && std::equal(neu, neu + 4, matrix);
+        cairo_surface_get_font_options(cairo_get_target(cr), probe);
+        gleich = gleich && cairo_font_options_equal(probe, flaeche);
+        std::swap(probe, flaeche);
+        cairo_get_font_options(cr, probe);
+        gleich = gleich && cairo_font_options_equal(probe, optionen);
+        std::swap(probe, optionen);
+        if (gleich)
+            return;
+        std::copy(neu, neu + 4, matrix);
+        if (!context)
+            context = pango_cairo_create_context(cr);
+        else
+            pango_cairo_update_context(cr, context);
     }
 
     void leeren()
@@ -40,10 +73,7 @@ struct Texte::Daten {
             leeren();
             font = dc.GetFont();
         }
-        if (!context)
-            context = pango_cairo_create_context(cr);
-        else
-            pango_cairo_update_context(cr, context);
+        anpassen(cr);
         auto gefunden = layouts.find(std::string(text));
         if (gefunden != layouts.end())
             return gefunden->second;
