@@ -69,19 +69,21 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     zeichnen(rect);
 }
 
-void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
-                                    int horizAlign, int vertAlign, int textOrientation) const
+namespace {
+
+// Draws a label's text as the toolkit does for either kind of label, from a
+// kept layout, and clips it only if it may not fit. False for what stays the
+// toolkit's: a disabled grid's shadowed labels, vertical ones and several lines.
+bool beschriftung_zeichnen(const wxGrid& grid, wxDC& dc, Texte& texte, const wxString& value, const wxRect& rect,
+                           int horizAlign, int vertAlign, int textOrientation)
 {
-    // A disabled grid's shadowed labels and vertical ones stay the toolkit's.
-    if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL) {
-        wxGridRowHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
-        return;
-    }
+    if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL || value.find('\n') != wxString::npos)
+        return false;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(grid.GetLabelFont());
     dc.SetTextForeground(grid.GetLabelTextColour());
     const std::string text = value.utf8_string();
-    const wxSize groesse = texte_.messen(dc, text);
+    const wxSize groesse = texte.messen(dc, text);
     // The toolkit's places, with its one pixel of margin.
     const int x = horizAlign == wxALIGN_CENTRE  ? rect.x + (rect.width - groesse.x) / 2
                   : horizAlign == wxALIGN_RIGHT ? rect.x + rect.width - groesse.x - 1
@@ -90,11 +92,29 @@ void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString
                   : vertAlign == wxALIGN_BOTTOM ? rect.y + rect.height - groesse.y - 1
                                                 : rect.y + 1;
     if (x >= rect.x && y >= rect.y && x + groesse.x <= rect.GetRight() + 1 && y + groesse.y <= rect.GetBottom() + 1) {
-        texte_.zeichnen(dc, text, x, y);
-        return;
+        texte.zeichnen(dc, text, x, y);
+        return true;
     }
     wxDCClipper clip(dc, rect);
-    texte_.zeichnen(dc, text, x, y);
+    texte.zeichnen(dc, text, x, y);
+    return true;
+}
+
+} // namespace
+
+void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                                    int horizAlign, int vertAlign, int textOrientation) const
+{
+    if (!beschriftung_zeichnen(grid, dc, texte_, value, rect, horizAlign, vertAlign, textOrientation))
+        wxGridRowHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
+}
+
+void LogColLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                                    int horizAlign, int vertAlign, int textOrientation) const
+{
+    // The column labels are painted again whenever an update scrolls.
+    if (!beschriftung_zeichnen(grid, dc, texte_, value, rect, horizAlign, vertAlign, textOrientation))
+        wxGridColumnHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
 }
 
 void LogRowLabelRenderer::DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const

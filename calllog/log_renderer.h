@@ -49,3 +49,13 @@ private:
     mutable Texte texte_;
     mutable wxPen schatten_, licht_;
 };
+
+// Draws a column label's text as the row labels' are drawn; its border stays the toolkit's.
+class LogColLabelRenderer : public wxGridColumnHeaderRendererDefault {
+public:
+    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int horizAlign,
+                   int vertAlign, int textOrientation) const override;
+
+private:
+    mutable Texte texte_;
+};
