@@ -1,47 +1,18 @@
 #include "calllog/log_renderer.h"
 
 #include <wx/dc.h>
-#include <wx/graphics.h>
 #include <wx/settings.h>
 
-namespace {
-
-// A DC that draws through a graphics context (GTK 3) measures every text it
-// draws; the context itself does not.
-void text_zeichnen(wxDC& dc, const wxString& text, int x, int y)
+std::string_view LogCellRenderer::sichtbar(int row, int col, std::string& platz) const
 {
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-        gc->DrawText(text, x, y);
-    else
-        dc.DrawText(text, x, y);
-}
-
-} // namespace
-
-wxSize TextGroessen::messen(wxDC& dc, const wxString& text)
-{
-    // A few screens of texts: the rows that scroll by.
-    if (dc.GetFont() != font_ || groessen_.size() > 4096) {
-        groessen_.clear();
-        font_ = dc.GetFont();
-    }
-    const std::string schluessel = text.utf8_string();
-    auto groesse = groessen_.find(schluessel);
-    if (groesse == groessen_.end())
-        groesse = groessen_.emplace(schluessel, dc.GetTextExtent(text)).first;
-    return groesse->second;
-}
-
-wxString LogCellRenderer::sichtbar(int row, int col) const
-{
-    std::string platz;
-    const std::string_view text = sichtbarer_anfang(rows_.cell_view(size_t(row), col, platz), SICHTBARE_ZEICHEN);
-    return wxString::FromUTF8(text.data(), text.size());
+    return sichtbarer_anfang(rows_.cell_view(size_t(row), col, platz), SICHTBARE_ZEICHEN);
 }
 
 wxSize LogCellRenderer::GetBestSize(wxGrid&, wxGridCellAttr& attr, wxDC& dc, int row, int col)
 {
-    return DoGetBestSize(attr, dc, sichtbar(row, col));
+    std::string platz;
+    const std::string_view text = sichtbar(row, col, platz);
+    return DoGetBestSize(attr, dc, wxString::FromUTF8(text.data(), text.size()));
 }
 
 void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rectCell, int row,
@@ -49,7 +20,8 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
 {
     // The background only.
     wxGridCellRenderer::Draw(grid, attr, dc, rectCell, row, col, isSelected);
-    const wxString text = sichtbar(row, col);
+    std::string platz;
+    const std::string_view text = sichtbar(row, col, platz);
     if (text.empty())
         return;
     // Where the toolkit puts left and top aligned text: one pixel in. Only a
@@ -57,13 +29,13 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     // The box of a text may reach one pixel further down than the cell's
     // inside: onto the grid line, which is drawn after the cells.
     const auto zeichnen = [&](const wxRect& rect) {
-        const wxSize groesse = groessen_.messen(dc, text);
+        const wxSize groesse = texte_.messen(dc, text);
         if (groesse.x + 3 <= rect.width && groesse.y <= rect.height) {
-            text_zeichnen(dc, text, rect.x + 1, rect.y + 1);
+            texte_.zeichnen(dc, text, rect.x + 1, rect.y + 1);
             return;
         }
         wxDCClipper clip(dc, rect);
-        text_zeichnen(dc, text, rect.x + 1, rect.y + 1);
+        texte_.zeichnen(dc, text, rect.x + 1, rect.y + 1);
     };
     wxRect rect = rectCell;
     rect.Inflate(-1);
@@ -73,7 +45,7 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     const int cols = grid.GetNumberCols();
     if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_empty(size_t(row), col + 1))) {
         dc.SetFont(attr.GetFont());
-        const int breite = groessen_.messen(dc, text).x;
+        const int breite = texte_.messen(dc, text).x;
         if (breite > rectCell.width) {
             wxRect weit = rect;
             int letzte = col;
@@ -97,18 +69,21 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     zeichnen(rect);
 }
 
-void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
-                                    int horizAlign, int vertAlign, int textOrientation) const
+namespace {
+
+// Draws a label's text as the toolkit does for either kind of label, from a
+// kept layout, and clips it only if it may not fit. False for what stays the
+// toolkit's: a disabled grid's shadowed labels, vertical ones and several lines.
+bool beschriftung_zeichnen(const wxGrid& grid, wxDC& dc, Texte& texte, const wxString& value, const wxRect& rect,
+                           int horizAlign, int vertAlign, int textOrientation)
 {
-    // A disabled grid's shadowed labels and vertical ones stay the toolkit's.
-    if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL) {
-        wxGridRowHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
-        return;
-    }
+    if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL || value.find('\n') != wxString::npos)
+        return false;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(grid.GetLabelFont());
     dc.SetTextForeground(grid.GetLabelTextColour());
-    const wxSize groesse = groessen_.messen(dc, value);
+    const std::string text = value.utf8_string();
+    const wxSize groesse = texte.messen(dc, text);
     // The toolkit's places, with its one pixel of margin.
     const int x = horizAlign == wxALIGN_CENTRE  ? rect.x + (rect.width - groesse.x) / 2
                   : horizAlign == wxALIGN_RIGHT ? rect.x + rect.width - groesse.x - 1
@@ -117,11 +92,29 @@ void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString
                   : vertAlign == wxALIGN_BOTTOM ? rect.y + rect.height - groesse.y - 1
                                                 : rect.y + 1;
     if (x >= rect.x && y >= rect.y && x + groesse.x <= rect.GetRight() + 1 && y + groesse.y <= rect.GetBottom() + 1) {
-        text_zeichnen(dc, value, x, y);
-        return;
+        texte.zeichnen(dc, text, x, y);
+        return true;
     }
     wxDCClipper clip(dc, rect);
-    text_zeichnen(dc, value, x, y);
+    texte.zeichnen(dc, text, x, y);
+    return true;
+}
+
+} // namespace
+
+void LogRowLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                                    int horizAlign, int vertAlign, int textOrientation) const
+{
+    if (!beschriftung_zeichnen(grid, dc, texte_, value, rect, horizAlign, vertAlign, textOrientation))
+        wxGridRowHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
+}
+
+void LogColLabelRenderer::DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect,
+                                    int horizAlign, int vertAlign, int textOrientation) const
+{
+    // The column labels are painted again whenever an update scrolls.
+    if (!beschriftung_zeichnen(grid, dc, texte_, value, rect, horizAlign, vertAlign, textOrientation))
+        wxGridColumnHeaderRendererDefault::DrawLabel(grid, dc, value, rect, horizAlign, vertAlign, textOrientation);
 }
 
 void LogRowLabelRenderer::DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const

@@ -8,21 +8,10 @@
 #include <wx/pen.h>
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "calllog/log_rows.h"
-
-// The sizes of texts drawn lately in one font: a text's size never changes,
-// and measuring it costs as much as drawing it.
-class TextGroessen {
-public:
-    // The size of text in the DC's current font.
-    wxSize messen(wxDC& dc, const wxString& text);
-
-private:
-    std::unordered_map<std::string, wxSize> groessen_;
-    wxFont font_;
-};
+#include "calllog/texte.h"
 
 // Draws a log cell from the rows: the first line of its text, at most
 // SICHTBARE_ZEICHEN characters. The toolkit's renderer measures the whole text
@@ -41,10 +30,11 @@ public:
     wxGridCellRenderer* Clone() const override { return new LogCellRenderer(rows_); }
 
 private:
-    wxString sichtbar(int row, int col) const;
+    // The shown part of a cell's text, UTF-8; `platz` may hold it.
+    std::string_view sichtbar(int row, int col, std::string& platz) const;
 
     const LogRows& rows_;
-    TextGroessen groessen_;
+    Texte texte_;
 };
 
 // Draws a row label as the toolkit does, measuring each label text once and
@@ -56,6 +46,16 @@ public:
     void DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect) const override;
 
 private:
-    mutable TextGroessen groessen_;
+    mutable Texte texte_;
     mutable wxPen schatten_, licht_;
+};
+
+// Draws a column label's text as the row labels' are drawn; its border stays the toolkit's.
+class LogColLabelRenderer : public wxGridColumnHeaderRendererDefault {
+public:
+    void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int horizAlign,
+                   int vertAlign, int textOrientation) const override;
+
+private:
+    mutable Texte texte_;
 };

@@ -10,9 +10,11 @@ namespace {
 class LogAttrProvider : public wxGridCellAttrProvider {
 public:
     const wxGridRowHeaderRenderer& GetRowHeaderRenderer(int) override { return zeilenkopf_; }
+    const wxGridColumnHeaderRenderer& GetColumnHeaderRenderer(int) override { return spaltenkopf_; }
 
 private:
     LogRowLabelRenderer zeilenkopf_;
+    LogColLabelRenderer spaltenkopf_;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/ids.h"
 #include "app/version.h"
 #include "calllog/log_table.h"
+#include "calllog/texte.h"
 
 namespace {
 
@@ -168,6 +169,44 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
         EXPECT_TRUE(gleich(zellen, fertiges_bild(grid->GetGridWindow())));
         EXPECT_TRUE(gleich(koepfe, fertiges_bild(grid->GetGridRowLabelWindow())));
     }
+}
+
+TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
+{
+    // The log's cells and labels draw their texts from layouts kept between
+    // repaints: the same pixels and sizes as DrawText and GetTextExtent, in
+    // the cells' and the labels' fonts and colours, drawn anew and again.
+    starten();
+    wxGrid* grid = frame_->WxLogGrid;
+    Texte texte;
+    const std::string texts[] = {"2026/12/16 05:43:30", "Teilnehmer 0815", "064 226",
+                                 "12345", u8"Prüfgerät Süd ÄÖÜß", "Verbindung getrennt"};
+    for (const wxFont& font : {grid->GetDefaultCellFont(), grid->GetLabelFont()})
+        for (const wxColour& farbe : {*wxBLACK, *wxRED, grid->GetLabelTextColour()})
+            for (const std::string& text : texts)
+                for (int mal = 0; mal < 2; ++mal) {
+                    SCOPED_TRACE(text + " " + farbe.GetAsString().utf8_string() + " " +
+                                 font.GetNativeFontInfoDesc().utf8_string());
+                    const auto malen = [&](bool behalten) {
+                        wxBitmap bitmap(200, 30, 24);
+                        wxMemoryDC dc(bitmap);
+                        dc.SetBackground(*wxWHITE_BRUSH);
+                        dc.Clear();
+                        dc.SetFont(font);
+                        dc.SetTextForeground(farbe);
+                        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                        const wxString wx_text = wxString::FromUTF8(text);
+                        if (behalten) {
+                            EXPECT_EQ(texte.messen(dc, text), dc.GetTextExtent(wx_text));
+                            texte.zeichnen(dc, text, 3, 2);
+                        } else {
+                            dc.DrawText(wx_text, 3, 2);
+                        }
+                        dc.SelectObject(wxNullBitmap);
+                        return bitmap.ConvertToImage();
+                    };
+                    EXPECT_TRUE(gleich(malen(false), malen(true)));
+                }
 }
 
 TEST_F(WindowTest, RowLabelsFitALoadedLog)
