@@ -10,7 +10,10 @@ rate from the first to the last message a subscriber received, messages lost
 or out of order (by the sequence number in the payload), and the broker's CPU
 time per delivered message.
 
-    bench/broker.py [MESSAGES]      (default 100000 per case)
+    bench/broker.py [MESSAGES]      (default 50000 delivered per case)
+
+mosquitto_pub -l queues all its input at once and message ids have 16 bits,
+so one publisher sends at most 60000 (beyond 65535 it loses messages).
 """
 import json
 import os
@@ -20,7 +23,7 @@ import sys
 import tempfile
 import time
 
-N = int(sys.argv[1]) if len(sys.argv) > 1 else 100000
+N = int(sys.argv[1]) if len(sys.argv) > 1 else 50000
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -55,8 +58,9 @@ def wait_for(cond, seconds=30):
     raise SystemExit("timed out")
 
 
-def run_case(port, work, broker_pid, publishers, subscribers):
-    per_pub = N // publishers
+def run_case(port, work, broker_pid, publishers, subscribers, messages):
+    per_pub = messages // publishers
+    assert per_pub <= 60000
     subs = []
     for i in range(subscribers):
         out = open(f"{work}/sub{i}.out", "w+b")
@@ -113,7 +117,7 @@ def run_case(port, work, broker_pid, publishers, subscribers):
 
 def main():
     size = len(telegram(123456).encode())
-    print(f"payload {size} bytes, QoS 1, {N} messages a case; load average before: "
+    print(f"payload {size} bytes, QoS 1, {N} deliveries a case; load average before: "
           f"{open('/proc/loadavg').read().split()[:3]}")
     with tempfile.TemporaryDirectory() as work:
         port = free_port()
@@ -127,8 +131,9 @@ def main():
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_for(lambda: socket.socket().connect_ex(("127.0.0.1", port)) == 0)
+            # The same number of deliveries in each case.
             for pubs, subs in ((1, 1), (10, 1), (1, 10)):
-                print(json.dumps(run_case(port, work, broker.pid, pubs, subs)), flush=True)
+                print(json.dumps(run_case(port, work, broker.pid, pubs, subs, N // subs)), flush=True)
         finally:
             broker.terminate()
             broker.wait()
