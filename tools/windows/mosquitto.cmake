@@ -1,0 +1,12 @@
+# libmosquitto with TLS for Windows, static, as tools/windows/build.sh built it
+# with OpenSSL: the imported target mosquitto brings both and the system
+# libraries they need (Linux links Debian's libmosquitto instead).
+find_path(MOSQUITTO_INCLUDE_DIR mosquitto.h REQUIRED)
+find_library(MOSQUITTO_LIBRARY NAMES libmosquitto.a REQUIRED)
+find_library(OPENSSL_SSL_LIBRARY NAMES libssl.a REQUIRED)
+find_library(OPENSSL_CRYPTO_LIBRARY NAMES libcrypto.a REQUIRED)
+add_library(mosquitto STATIC IMPORTED GLOBAL)
+set_target_properties(mosquitto PROPERTIES IMPORTED_LOCATION ${MOSQUITTO_LIBRARY}
+                      INTERFACE_INCLUDE_DIRECTORIES ${MOSQUITTO_INCLUDE_DIR}
+                      INTERFACE_COMPILE_DEFINITIONS LIBMOSQUITTO_STATIC
+                      INTERFACE_LINK_LIBRARIES "${OPENSSL_SSL_LIBRARY};${OPENSSL_CRYPTO_LIBRARY};ws2_32;crypt32;gdi32")
