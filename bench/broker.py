@@ -17,6 +17,7 @@ so one publisher sends at most 60000 (beyond 65535 it loses messages).
 """
 import json
 import os
+import pwd
 import socket
 import subprocess
 import sys
@@ -123,7 +124,7 @@ def main():
         port = free_port()
         with open(f"{work}/broker.conf", "w") as f:
             # As root the broker would drop to the user mosquitto.
-            f.write(f"user {os.getlogin() if os.geteuid() else 'root'}\nlistener {port} 127.0.0.1\n"
+            f.write(f"user {pwd.getpwuid(os.geteuid()).pw_name}\nlistener {port} 127.0.0.1\n"
                     "allow_anonymous true\n"
                     # Unbounded: the default (1000) drops QoS 1 messages to a slow subscriber.
                     "max_queued_messages 0\n")
