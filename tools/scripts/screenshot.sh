@@ -38,7 +38,7 @@ if [ -z "${ZEV_SCREENSHOT_INNER:-}" ]; then
     mkdir -p "$(dirname "$out")" "$(dirname "$overview_out")" "$(dirname "$history_out")"
     export ZEV_SCREENSHOT_INNER=1 ZEV_BUILD_DIR=$build
     if [ -z "${DISPLAY:-}" ]; then
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$out" "$overview_out" "$history_out"
+        exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$out" "$overview_out" "$history_out"
     fi
     exec "$0" "$out" "$overview_out" "$history_out"
 fi
