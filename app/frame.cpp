@@ -11,6 +11,9 @@
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "app/version.h"
+#include "broker/ausgang.h"
+#include "broker/einstellungen.h"
+#include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "calllog/log_grid.h"
 #include "calllog/log_renderer.h"
@@ -55,10 +58,13 @@ wxEND_EVENT_TABLE()
 
 ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style), journal(journal_starten()),
+    : wxFrame(parent, id, title, position, size, style),
+      // With a broker the journal also writes what is to be published.
+      journal(journal_starten(broker_einstellungen().an ? ausgang_beilage() : Journal::Beilage{})),
       uebersicht_(std::make_unique<Uebersicht>())
 {
     CreateGUIControls();
+    broker_starten();
 }
 
 ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()

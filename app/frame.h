@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -19,6 +20,7 @@ class LogTable;
 class Journal;
 class Uebersicht;
 class UebersichtFenster;
+class Veroeffentlicher;
 
 // Makes the main window as the program shows it, the application's top
 // window, and shows it: the program, the tests and the benchmarks all start here.
@@ -55,6 +57,11 @@ public:
     void beenden();
     // Whether a save may replace `path` (never the running journal); tells the user when not.
     bool speichern_erlaubt(const Pfad& path);
+
+    // --- broker/anbindung.cpp: publishing, when a broker is set
+    void broker_starten();
+    // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
+    void broker_beenden(std::chrono::milliseconds grenze);
 
     // --- receiver/connection.cpp: finding, opening and closing the receiver
     bool empfaenger_oeffnen();
@@ -124,7 +131,7 @@ private:
 
     // --- calllog/call_row.cpp
     // Appends the call row of the telegram in strBuff, read at `ankunft`.
-    void ruf_protokollieren(time_t ankunft);
+    void ruf_protokollieren(time_t ankunft, uint16_t ms);
 
     // --- directory/directory_commands.cpp
     // Merges a directory or pager file; tells the user when the table is full.
@@ -135,6 +142,8 @@ private:
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
     std::unique_ptr<Uebersicht> uebersicht_;
+    // Publishes the journal's outbox; none without a broker.
+    std::unique_ptr<Veroeffentlicher> broker_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;
