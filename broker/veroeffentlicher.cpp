@@ -27,6 +27,15 @@ constexpr int QOS = 1;
 
 using Uhr = std::chrono::steady_clock;
 
+// A refusal the user must act on; none for a broker that is merely away.
+std::string ablehnung(int rc, const std::string& meldung)
+{
+    if (rc == MOSQ_ERR_TLS || meldung.find("certificate verify failed") != std::string::npos
+        || meldung.find("SSL") != std::string::npos)
+        return "Zertifikat des Brokers nicht anerkannt (" + meldung + ")";
+    return "";
+}
+
 } // namespace
 
 std::string thema(const BrokerEinstellungen& e, const std::string& blatt)
@@ -47,7 +56,8 @@ struct Veroeffentlicher::Werk {
 
     void lauf();
     void verbinden();
-    void trennen(const std::string& grund);
+    // Closes the connection after `grund` (the library's answer `rc`) and waits longer for the next.
+    void trennen(const std::string& grund, int rc = MOSQ_ERR_SUCCESS);
     void senden();
     bool datei_waehlen();
     void zeiger_sichern(bool jetzt);
@@ -189,7 +199,7 @@ void Veroeffentlicher::Werk::lauf()
         }
         const int rc = mosquitto_loop(m, 20, 1);
         if (rc != MOSQ_ERR_SUCCESS) {
-            trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler);
+            trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
             continue;
         }
         if (verbunden)
@@ -233,12 +243,16 @@ void Veroeffentlicher::Werk::verbinden()
     // Never waits for the network: the connection is made in the loop.
     const int rc = mosquitto_connect_async(m, adresse.host.c_str(), adresse.port, KEEPALIVE_S);
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_CONN_PENDING)
-        trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler);
+        trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
 }
 
-void Veroeffentlicher::Werk::trennen(const std::string& grund)
+void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
 {
-    const bool abgelehnt = abgewiesen;
+    const std::string abgelehnt = ablehnung(rc, grund);
+    if (!abgelehnt.empty())
+        zustand_setzen(Zustand::ABGELEHNT, abgelehnt);
+    else if (!abgewiesen)
+        zustand_setzen(Zustand::GETRENNT, "Broker getrennt (" + grund + ")");
     abgewiesen = false;
     if (m)
         mosquitto_destroy(m);
@@ -250,8 +264,6 @@ void Veroeffentlicher::Werk::trennen(const std::string& grund)
         leser.zurueck(zeiger);
     am_ende = false;
     zeiger_sichern(true);
-    if (!abgelehnt)
-        zustand_setzen(Zustand::GETRENNT, "Broker getrennt (" + grund + ")");
     naechster_versuch = Uhr::now() + pause;
     pause = std::min(pause * 2, PAUSE_LETZTE);
 }
@@ -261,7 +273,11 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     Werk& w = *static_cast<Werk*>(obj);
     if (rc != 0) {
         w.abgewiesen = true;
-        w.zustand_setzen(Zustand::ABGELEHNT, std::string("Broker lehnt ab: ") + mosquitto_connack_string(rc));
+        const bool anmeldung = rc == 4 || rc == 5;
+        w.zustand_setzen(Zustand::ABGELEHNT,
+                         anmeldung ? "Broker lehnt die Anmeldung ab: Benutzername oder Passwort falsch, "
+                                     "oder nicht berechtigt"
+                                   : std::string("Broker lehnt ab: ") + mosquitto_connack_string(rc));
         return;
     }
     w.verbunden = true;
