@@ -9,6 +9,7 @@
 
 #include "app/ende.h"
 #include "app/frame.h"
+#include "broker/broker_dialog.h"
 #include "broker/einstellungen.h"
 
 wxIMPLEMENT_APP(ZEV_DataLoggerFrmApp);
@@ -19,7 +20,9 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     std::vector<std::string> argumente, rest;
     for (int i = 1; i < argc; ++i)
         argumente.push_back(argv[i].ToStdString(wxConvUTF8));
+    // The stored settings, then what the command line says.
     BrokerEinstellungen& broker = broker_einstellungen();
+    broker_einstellungen_laden(broker);
     std::string fehler;
     if (!befehlszeile_anwenden(argumente, std::getenv("ZEV_BROKER_PASSWORD"), broker, rest, fehler)) {
         std::fprintf(stderr, "zev-datalogger: %s\n", fehler.c_str());

@@ -50,6 +50,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_CONFIG_SAVE_AS, ZEV_DataLoggerFrm::Mnuspeichern1010Click)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
+    EVT_MENU(ID_MNU_BROKER, ZEV_DataLoggerFrm::Mnubroker1015Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
     EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
@@ -120,6 +121,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxMenuBar->Append(konfiguration, "Konfiguration");
     wxMenu* ansicht = new wxMenu();
     ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
+    ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
     WxMenuBar->Append(ansicht, "Ansicht");
     SetMenuBar(WxMenuBar);
 
@@ -209,6 +211,7 @@ void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
     zeilenkoepfe_anpassen();
     log_grid(WxLogGrid).zeigen(anzeige_zeile_);
     anzeige_zeile_ = -1;
+    broker_teilnehmer_senden();
 }
 
 void ZEV_DataLoggerFrm::rastergroessen_setzen()

@@ -12,7 +12,9 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "calllog/telegram.h"
 #include "common/datei.h"
 
 class MyThread;
@@ -62,6 +64,10 @@ public:
     void broker_starten();
     // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
     void broker_beenden(std::chrono::milliseconds grenze);
+    // Hands the overview rows that changed since the last call to the broker.
+    void broker_teilnehmer_senden();
+    // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
+    void Mnubroker1015Click(wxCommandEvent& event);
 
     // --- receiver/connection.cpp: finding, opening and closing the receiver
     bool empfaenger_oeffnen();
@@ -144,6 +150,8 @@ private:
     std::unique_ptr<Uebersicht> uebersicht_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
+    // The last telegram of each address whose overview row changed since the display update.
+    std::unordered_map<uint32_t, Telegramm> teilnehmer_neu_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

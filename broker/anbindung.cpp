@@ -1,7 +1,11 @@
 #include <cstdio>
 
 #include "app/frame.h"
+#include "broker/ausgang.h"
+#include "broker/broker_dialog.h"
 #include "broker/einstellungen.h"
+#include "broker/nachricht.h"
+#include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 
@@ -24,8 +28,48 @@ void ZEV_DataLoggerFrm::broker_starten()
     if (!journal)
         std::fprintf(stderr, "zev-datalogger: ohne Journal wird nur veröffentlicht, was frühere Läufe hinterließen\n");
     Journal* j = journal.get();
-    broker_ = std::make_unique<Veroeffentlicher>(e, *adresse, daten / "journal",
-                                                 [j] { return j ? j->beilage_datei() : Pfad(); });
+    if (j)
+        j->beilage_setzen(ausgang_beilage());
+    // The state reaches the overview's summary line on the user-interface thread.
+    broker_ = std::make_unique<Veroeffentlicher>(
+        e, *adresse, daten / "journal", [j] { return j ? j->beilage_datei() : Pfad(); },
+        [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); });
+    uebersicht_->verbindung_setzen(broker_->zustand_text());
+}
+
+void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
+{
+    BrokerEinstellungen& e = broker_einstellungen();
+    if (!broker_dialog(this, e))
+        return;
+    broker_einstellungen_speichern(e);
+    // What the old connection has not sent goes with the new one.
+    broker_beenden(std::chrono::milliseconds(500));
+    broker_starten();
+}
+
+void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
+{
+    if (!broker_)
+        return;
+    for (const auto& [adresse, t] : teilnehmer_neu_) {
+        const std::vector<std::string> texte = uebersicht_->texte_von(t);
+        if (texte.empty())
+            continue;
+        const auto zahl = [&](int spalte) { return texte[size_t(spalte)].empty() ? -1 : std::stoi(texte[size_t(spalte)]); };
+        TeilnehmerZeile z;
+        z.name = texte[Uebersicht::NAME];
+        z.adresse = adresse;
+        z.telegramme = std::stoull(texte[Uebersicht::TELEGRAMME]);
+        z.zuletzt = texte[Uebersicht::ZULETZT];
+        z.lebendmeldung = texte[Uebersicht::LEBENDMELDUNG];
+        z.signal = zahl(Uebersicht::SIGNAL);
+        z.signal_min = zahl(Uebersicht::SIGNAL_MIN);
+        z.signal_max = zahl(Uebersicht::SIGNAL_MAX);
+        z.zustand = texte[Uebersicht::ZUSTAND];
+        broker_->teilnehmer(adresse, teilnehmer_json(z));
+    }
+    teilnehmer_neu_.clear();
 }
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
@@ -33,4 +77,5 @@ void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
     if (broker_)
         broker_->beenden(grenze);
     broker_.reset();
+    uebersicht_->verbindung_setzen("");
 }

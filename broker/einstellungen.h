@@ -11,6 +11,7 @@ struct BrokerEinstellungen {
     std::string benutzer, passwort;
     std::string ca_datei;  // empty: the system's trust store
     std::string standort, empfaenger;
+    std::string folgen;  // other receivers of the Standort, separated by commas
     // mqtt:// to a broker that is not on this machine.
     bool unverschluesselt_erlaubt = false;
 };

@@ -49,8 +49,9 @@ std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse)
 }
 
 struct Veroeffentlicher::Werk {
-    Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f)
-        : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f))
+    Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g)
+        : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f)),
+          geaendert(std::move(g))
     {
     }
 
@@ -76,6 +77,7 @@ struct Veroeffentlicher::Werk {
     const BrokerAdresse adresse;
     const Pfad ordner;
     const std::function<Pfad()> eigenes;
+    const std::function<void()> geaendert;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -108,8 +110,9 @@ struct Veroeffentlicher::Werk {
 };
 
 Veroeffentlicher::Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner,
-                                   std::function<Pfad()> eigenes)
-    : werk_(std::make_unique<Werk>(std::move(e), std::move(a), std::move(ordner), std::move(eigenes)))
+                                   std::function<Pfad()> eigenes, std::function<void()> geaendert)
+    : werk_(std::make_unique<Werk>(std::move(e), std::move(a), std::move(ordner), std::move(eigenes),
+                                   std::move(geaendert)))
 {
     static std::once_flag init;
     std::call_once(init, [] { mosquitto_lib_init(); });
@@ -167,6 +170,8 @@ void Veroeffentlicher::Werk::zustand_setzen(Zustand z, const std::string& t)
     if (t != gemeldet) {
         gemeldet = t;
         std::fprintf(stderr, "zev-datalogger: %s:%d: %s\n", adresse.host.c_str(), adresse.port, t.c_str());
+        if (geaendert)
+            geaendert();
     }
 }
 

@@ -18,8 +18,10 @@ class Veroeffentlicher {
 public:
     enum class Zustand { VERBINDET, VERBUNDEN, GETRENNT, ABGELEHNT };
 
-    // `eigenes` names this run's outbox (empty until its first row).
-    Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner, std::function<Pfad()> eigenes);
+    // `eigenes` names this run's outbox (empty until its first row);
+    // `geaendert` is called on the publishing thread when the state changes.
+    Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner, std::function<Pfad()> eigenes,
+                     std::function<void()> geaendert = {});
     ~Veroeffentlicher();
     Veroeffentlicher(const Veroeffentlicher&) = delete;
     Veroeffentlicher& operator=(const Veroeffentlicher&) = delete;

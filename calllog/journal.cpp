@@ -96,6 +96,7 @@ struct Journal::Werk {
     void schreiber();
     void aufraeumen();
     bool oeffnen();
+    void beilage_oeffnen();
     void schreiben(const std::vector<Zeile>& zeilen);
     void sichern();
     // Drops every row of this run from here on and closes the file.
@@ -105,7 +106,10 @@ struct Journal::Werk {
 
     const Pfad ordner;
     const std::string name;
-    const Beilage beilage;
+    // The writer's; set once, by the constructor or by beilage_setzen().
+    Beilage beilage;
+    // Handed over by beilage_setzen(), under the mutex.
+    Beilage beilage_neu;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -210,6 +214,12 @@ bool Journal::ist_datei(const Pfad& pfad) const
     return !offen.empty() && std::filesystem::equivalent(pfad, offen, ec) && !ec;
 }
 
+void Journal::beilage_setzen(Beilage beilage)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    werk_->beilage_neu = std::move(beilage);
+}
+
 Pfad Journal::beilage_datei() const
 {
     std::lock_guard<std::mutex> lock(werk_->mutex);
@@ -237,7 +247,13 @@ void Journal::Werk::schreiber()
         }
         zeilen.swap(warteschlange);
         const bool letzte = ende, ueber = uebergelaufen;
+        if (beilage_neu.zeile && !beilage.zeile) {
+            beilage = std::move(beilage_neu);
+            beilage_neu = Beilage{};
+        }
         lock.unlock();
+        if (beilage.zeile && datei && !beilage_datei && !aufgegeben)
+            beilage_oeffnen();
         if (ueber && !aufgegeben) {
             aufgegeben = true;
             if (datei)
@@ -330,23 +346,31 @@ bool Journal::Werk::oeffnen()
     // buffer that a failed write would leave behind.
     std::setvbuf(datei, nullptr, _IONBF, 0);
     lauf = pfad.stem().u8string();
-    Pfad beilage_pfad;
-    if (beilage.zeile) {
-        beilage_pfad = pfad;
-        beilage_pfad.replace_extension(beilage.endung);
-        // What the companion cannot hold is lost to it, not to the journal.
-        beilage_datei = datei_neu_oeffnen(beilage_pfad);
-        if (beilage_datei)
-            std::setvbuf(beilage_datei, nullptr, _IONBF, 0);
-        else
-            std::fprintf(stderr, "zev-datalogger: cannot write %s: %s\n", beilage_pfad.u8string().c_str(),
-                         std::strerror(errno));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        offen = pfad;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    offen = pfad;
-    if (beilage_datei)
-        beilage_offen = beilage_pfad;
+    if (beilage.zeile)
+        beilage_oeffnen();
     return true;
+}
+
+void Journal::Werk::beilage_oeffnen()
+{
+    Pfad beilage_pfad = pfad;
+    beilage_pfad.replace_extension(beilage.endung);
+    // What the companion cannot hold is lost to it, not to the journal.
+    beilage_datei = datei_neu_oeffnen(beilage_pfad);
+    if (!beilage_datei) {
+        std::fprintf(stderr, "zev-datalogger: cannot write %s: %s\n", beilage_pfad.u8string().c_str(),
+                     std::strerror(errno));
+        // Tried once: the run goes on without it.
+        beilage = Beilage{};
+        return;
+    }
+    std::setvbuf(beilage_datei, nullptr, _IONBF, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    beilage_offen = beilage_pfad;
 }
 
 void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)

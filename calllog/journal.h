@@ -85,6 +85,9 @@ public:
     bool ist_datei(const Pfad& pfad) const;
     // The companion file once it is open; empty before the first row.
     Pfad beilage_datei() const;
+    // A companion for a journal started without one, from the next rows on;
+    // once set it stays for the run.
+    void beilage_setzen(Beilage beilage);
 
     struct Werk;
 

@@ -48,11 +48,15 @@ public:
     // Whether what the row at this place shows changed with the last ordnen().
     bool zeile_geaendert(size_t zeile) const { return zeile >= geaenderte_plaetze_.size() || geaenderte_plaetze_[zeile]; }
     std::string text(size_t zeile, int spalte) const;
+    // The texts of the row that telegram `t` counted for, by column; empty when it counted for none.
+    std::vector<std::string> texte_von(const Telegramm& t) const;
     bool gehoert(size_t zeile) const;
     bool markiert(size_t zeile) const;
 
-    // "205 von 212 gehört · 7 nicht gehört · ..."
+    // "205 von 212 gehört · 7 nicht gehört · ...", with the broker's state last when one is set.
     std::string zusammenfassung() const;
+    // "Broker verbunden", or empty without a broker.
+    void verbindung_setzen(const std::string& text);
 
     // Time stamps of the first and the last telegram since the last reset; empty before one.
     std::string erstes() const;
@@ -77,6 +81,7 @@ private:
     };
 
     static std::string schluessel(const std::string& name, uint32_t adresse);
+    static std::string zelle(const Zeile& z, int spalte);
     size_t neue_zeile(Zeile z);
     static constexpr size_t ALLE = SIZE_MAX;
     // Row `zeile`, or ALLE rows and their order, changed.
@@ -104,4 +109,5 @@ private:
     time_t erstes_ = 0, letztes_ = 0;
     bool gehoert_ = false;  // a telegram since the last reset
     std::vector<std::string> dateien_;
+    std::string verbindung_;
 };

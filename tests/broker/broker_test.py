@@ -3,7 +3,8 @@
 mosquitto_sub: a stream arrives complete and in order by sequence number; a
 broker stopped for OUTAGE seconds in the middle of the stream loses nothing
 (in order after de-duplication); a program killed with SIGKILL during an
-outage sends the rest of its run after its restart; SIGTERM leaves "offline".
+outage sends the rest of its run after its restart; SIGTERM leaves "offline";
+the participant's overview row stays retained.
 
     broker_test.py BUILD_DIR [COUNT RATE OUTAGE]    (needs a display)
 
@@ -231,6 +232,13 @@ try:
     if status != "offline":
         fail(f"status after the end: {status!r}")
     print("ended: status offline")
+    # The overview's row of address 1, retained.
+    row = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "zev/Haus 1/teilnehmer/1",
+                          "-C", "1", "-W", "5"], capture_output=True, text=True).stdout.strip()
+    row = json.loads(row or "{}")
+    if row.get("name") != "Zimmer Müller" or row.get("telegramme", 0) < 1 or row.get("zustand") != "OK":
+        fail(f"retained participant row: {row}")
+    print(f"retained row of address 1: {row['telegramme']} telegrams")
 finally:
     for p in procs:
         if p.poll() is None:
