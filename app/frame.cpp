@@ -211,7 +211,6 @@ void ZEV_DataLoggerFrm::WxTimerAnzeigeTimer(wxTimerEvent&)
     zeilenkoepfe_anpassen();
     log_grid(WxLogGrid).zeigen(anzeige_zeile_);
     anzeige_zeile_ = -1;
-    broker_teilnehmer_senden();
 }
 
 void ZEV_DataLoggerFrm::rastergroessen_setzen()

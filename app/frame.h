@@ -64,7 +64,8 @@ public:
     void broker_starten();
     // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
     void broker_beenden(std::chrono::milliseconds grenze);
-    // Hands the overview rows that changed since the last call to the broker.
+    // Hands the overview rows that changed since the last call to the broker;
+    // not the shared row of the unknown senders beyond the limit.
     void broker_teilnehmer_senden();
     // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
     void Mnubroker1015Click(wxCommandEvent& event);
@@ -150,8 +151,10 @@ private:
     std::unique_ptr<Uebersicht> uebersicht_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
-    // The last telegram of each address whose overview row changed since the display update.
+    // The last telegram of each address whose overview row changed since the rows were last sent.
     std::unordered_map<uint32_t, Telegramm> teilnehmer_neu_;
+    // Sends them now and then, while a broker is set.
+    std::unique_ptr<wxTimer> broker_zeilen_takt_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

@@ -223,7 +223,8 @@ class JournalLag(threading.Thread):
         f, rest = None, b""
         while not self.halt.wait(0.05):
             if f is None:
-                names = os.listdir(self.folder) if os.path.isdir(self.folder) else []
+                # The journal itself, not the broker's outbox beside it.
+                names = [n for n in os.listdir(self.folder) if n.endswith(".csv")] if os.path.isdir(self.folder) else []
                 if names:
                     f = open(os.path.join(self.folder, max(names)), "rb")
             if f is not None:

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 
 #include "app/frame.h"
@@ -8,6 +9,15 @@
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
+
+namespace {
+
+// A participant's retained row follows its telegrams this much later at most:
+// at a thousand telegrams a second from as many participants, a row per
+// telegram would double what goes to the broker.
+constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{10000};
+
+} // namespace
 
 void ZEV_DataLoggerFrm::broker_starten()
 {
@@ -35,6 +45,9 @@ void ZEV_DataLoggerFrm::broker_starten()
         e, *adresse, daten / "journal", [j] { return j ? j->beilage_datei() : Pfad(); },
         [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); });
     uebersicht_->verbindung_setzen(broker_->zustand_text());
+    broker_zeilen_takt_ = std::make_unique<wxTimer>();
+    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { broker_teilnehmer_senden(); });
+    broker_zeilen_takt_->Start(int(TEILNEHMER_ABSTAND.count()));
 }
 
 void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
@@ -54,7 +67,7 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
         return;
     for (const auto& [adresse, t] : teilnehmer_neu_) {
         const std::vector<std::string> texte = uebersicht_->texte_von(t);
-        if (texte.empty())
+        if (texte.empty() || texte[Uebersicht::ADRESSE].empty())
             continue;
         const auto zahl = [&](int spalte) { return texte[size_t(spalte)].empty() ? -1 : std::stoi(texte[size_t(spalte)]); };
         TeilnehmerZeile z;
@@ -74,6 +87,8 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
+    broker_zeilen_takt_.reset();
+    broker_teilnehmer_senden();
     if (broker_)
         broker_->beenden(grenze);
     broker_.reset();

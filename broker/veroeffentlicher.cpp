@@ -378,6 +378,11 @@ bool Veroeffentlicher::Werk::alles_gesendet()
     // outbox, the last one, is read to its end and acknowledged.
     if (!unterwegs.empty())
         return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!neu.empty())
+            return false;
+    }
     if (leser.offen())
         return am_ende && ist_eigenes(leser.pfad());
     gesucht = {};

@@ -225,7 +225,10 @@ try:
         fail("the killed run's telegrams are not complete and in order")
     print(f"killed during an outage: the rest of its {len(logged)} telegrams sent after the restart")
 
-    # 3. SIGTERM: "offline" stays on the status topic.
+    # 3. SIGTERM: "offline" stays on the status topic, and the rows changed last are retained.
+    sim(["send RX;050;001;001;000;000;000;001"])
+    wait_for(lambda: taken(1), "the telegram")
+    time.sleep(0.5)
     stop(prog)
     status = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "zev/Haus 1/rx/status",
                              "-C", "1", "-W", "5"], capture_output=True, text=True).stdout.strip()
