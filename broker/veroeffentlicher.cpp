@@ -23,6 +23,9 @@ constexpr std::chrono::milliseconds ZEIGER_ABSTAND{1000};
 // A new outbox (a first row, an earlier run's) is looked for this often.
 constexpr std::chrono::milliseconds SUCHEN_ABSTAND{500};
 constexpr int KEEPALIVE_S = 30;
+// The outbox is looked at this often at most: acknowledgements come one by
+// one, and a look per acknowledgement would cost more than the sending.
+constexpr std::chrono::milliseconds PUMPEN_ABSTAND{10};
 constexpr int QOS = 1;
 
 using Uhr = std::chrono::steady_clock;
@@ -94,8 +97,9 @@ struct Veroeffentlicher::Werk {
     bool abgewiesen = false;  // the broker refused this attempt
     std::string fehler;  // the library's last error line
     std::chrono::milliseconds pause = PAUSE_ERSTE;
-    Uhr::time_point naechster_versuch, gesucht, gesichert;
+    Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
     AusgangLeser leser;
+    bool leser_eigen = false;  // it reads this run's outbox
     bool am_ende = false;  // the outbox holds no whole line beyond what was sent
     uint64_t zeiger = 0, zeiger_gesichert = 0;
     struct Gesendet {
@@ -207,8 +211,16 @@ void Veroeffentlicher::Werk::lauf()
             trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
             continue;
         }
-        if (verbunden)
+        if (!verbunden)
+            continue;
+        const auto seit = Uhr::now() - gepumpt;
+        if (seit >= PUMPEN_ABSTAND) {
+            gepumpt = Uhr::now();
             senden();
+        } else {
+            // Acknowledgements gather meanwhile and are read together.
+            warten(gepumpt + PUMPEN_ABSTAND);
+        }
     }
     if (m && verbunden)
         abmelden();
@@ -328,6 +340,8 @@ bool Veroeffentlicher::Werk::datei_waehlen()
         return false;
     zeiger = zeiger_gesichert = zeiger_lesen(offen.front());
     am_ende = false;
+    // This run's outbox is listed only once the journal names it.
+    leser_eigen = ist_eigenes(offen.front());
     return leser.oeffnen(offen.front(), zeiger);
 }
 
@@ -365,7 +379,7 @@ void Veroeffentlicher::Werk::senden()
     zeiger_sichern(false);
     // An earlier run's outbox that is all acknowledged is done; this run's
     // grows for as long as it runs.
-    if (am_ende && unterwegs.empty() && !ist_eigenes(leser.pfad())) {
+    if (am_ende && unterwegs.empty() && !leser_eigen) {
         zeiger_sichern(true);
         leser.schliessen();
         gesucht = {};
@@ -384,7 +398,7 @@ bool Veroeffentlicher::Werk::alles_gesendet()
             return false;
     }
     if (leser.offen())
-        return am_ende && ist_eigenes(leser.pfad());
+        return am_ende && leser_eigen;
     gesucht = {};
     return !datei_waehlen();
 }
