@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,27 +7,23 @@
 
 #include "app/ende.h"
 #include "app/frame.h"
+#include "app/ohne_fenster.h"
 #include "broker/broker_dialog.h"
 #include "broker/einstellungen.h"
 
-wxIMPLEMENT_APP(ZEV_DataLoggerFrmApp);
+// The entry (main or WinMain) is start_posix.cpp or start_win.cpp.
+wxIMPLEMENT_APP_NO_MAIN(ZEV_DataLoggerFrmApp);
 
 bool ZEV_DataLoggerFrmApp::OnInit()
 {
     // The base OnInit is not called: the toolkit's own options are none of ours.
-    std::vector<std::string> argumente, rest;
+    std::vector<std::string> argumente;
     for (int i = 1; i < argc; ++i)
         argumente.push_back(argv[i].ToStdString(wxConvUTF8));
     // The stored settings, then what the command line says.
-    BrokerEinstellungen& broker = broker_einstellungen();
-    broker_einstellungen_laden(broker);
-    std::string fehler;
-    if (!befehlszeile_anwenden(argumente, std::getenv("ZEV_BROKER_PASSWORD"), broker, rest, fehler)) {
-        std::fprintf(stderr, "zev-datalogger: %s\n", fehler.c_str());
+    broker_einstellungen_laden(broker_einstellungen());
+    if (!befehlszeile_lesen(argumente))
         return false;
-    }
-    if (broker.empfaenger.empty())
-        broker.empfaenger = wxGetHostName().ToStdString(wxConvUTF8);
     hauptfenster_zeigen();
     ende_abfangen();
     return true;
