@@ -19,44 +19,21 @@ import csv
 import glob
 import json
 import os
-import shutil
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helfer import Lauf, free_port, retained  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 COUNT = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
 RATE = float(sys.argv[3]) if len(sys.argv) > 3 else 500
 OUTAGE = float(sys.argv[4]) if len(sys.argv) > 4 else 20
-work = tempfile.mkdtemp(prefix="zev_broker_")
-procs = []
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    for name in ("prog1.err", "prog2.err", "broker.log"):
-        p = os.path.join(work, name)
-        if os.path.exists(p):
-            print(f"--- {name}\n" + open(p, errors="replace").read()[-3000:])
-    sys.exit(1)
-
-
-def wait_for(cond, what, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if cond():
-            return
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+lauf = Lauf("zev_broker_")
+work, fail, wait_for = lauf.work, lauf.fail, lauf.wait_for
 
 
 port = free_port()
@@ -68,9 +45,8 @@ with open(conf, "w") as f:
 
 
 def broker_start():
-    p = subprocess.Popen(["mosquitto", "-c", conf], stdout=open(os.path.join(work, "broker.log"), "a"),
-                         stderr=subprocess.STDOUT)
-    procs.append(p)
+    p = lauf.start(["mosquitto", "-c", conf], stdout=open(os.path.join(work, "broker.log"), "a"),
+                   stderr=subprocess.STDOUT)
     wait_for(lambda: subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "probe", "-n"],
                                     capture_output=True).returncode == 0, "the broker")
     return p
@@ -92,10 +68,9 @@ def program_start(n):
     if os.path.exists(sim_socket):
         os.unlink(sim_socket)
     penv = dict(env, LD_PRELOAD=os.path.join(build, "libhidsim.so"))
-    p = subprocess.Popen([os.path.join(build, "zev-datalogger"), "--broker", f"mqtt://127.0.0.1:{port}",
-                          "--standort", "Haus 1", "--empfaenger", "rx"], cwd=work, env=penv,
-                         stderr=open(os.path.join(work, f"prog{n}.err"), "w"))
-    procs.append(p)
+    p = lauf.start([os.path.join(build, "zev-datalogger"), "--broker", f"mqtt://127.0.0.1:{port}",
+                    "--standort", "Haus 1", "--empfaenger", "rx"], cwd=work, env=penv,
+                   stderr=open(os.path.join(work, f"prog{n}.err"), "w"))
     wait_for(lambda: os.path.exists(sim_socket), "the simulator's socket")
     return p
 
@@ -166,15 +141,14 @@ def unique_in_order(rows):
     return order
 
 
-try:
+with lauf:
     # The directory names address 1 with an umlaut (Windows-1252 in the file).
     with open(os.path.join(work, "konfig.vlk"), "wb") as f:
         f.write(b"Eintrag: Zimmer M\xfcller\t001 000 000 000 001\r\n")
     broker = broker_start()
-    sub = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-q", "1", "-c", "-i", "zev-test-sub",
+    lauf.start(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-q", "1", "-c", "-i", "zev-test-sub",
                             "-t", "zev/Haus 1/rx/telegramm", "-F", "%p"],
-                           stdout=open(os.path.join(work, "sub.txt"), "wb"), stderr=subprocess.DEVNULL)
-    procs.append(sub)
+               stdout=open(os.path.join(work, "sub.txt"), "wb"), stderr=subprocess.DEVNULL)
     time.sleep(0.5)
     prog = program_start(1)
     wait_for(lambda: json.loads(sim(["stats"])[0])["opens"] >= 1, "the program to open the receiver")
@@ -230,21 +204,12 @@ try:
     wait_for(lambda: taken(1), "the telegram")
     time.sleep(0.5)
     stop(prog)
-    status = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "zev/Haus 1/rx/status",
-                             "-C", "1", "-W", "5"], capture_output=True, text=True).stdout.strip()
+    status = retained(port, "zev/Haus 1/rx/status")
     if status != "offline":
         fail(f"status after the end: {status!r}")
     print("ended: status offline")
     # The overview's row of address 1, retained.
-    row = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "zev/Haus 1/teilnehmer/1",
-                          "-C", "1", "-W", "5"], capture_output=True, text=True).stdout.strip()
-    row = json.loads(row or "{}")
+    row = json.loads(retained(port, "zev/Haus 1/teilnehmer/1") or "{}")
     if row.get("name") != "Zimmer Müller" or row.get("telegramme", 0) < 1 or row.get("zustand") != "OK":
         fail(f"retained participant row: {row}")
     print(f"retained row of address 1: {row['telegramme']} telegrams")
-finally:
-    for p in procs:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    shutil.rmtree(work, ignore_errors=True)

@@ -9,35 +9,18 @@ reaches mosquitto_sub. The password never appears in what the program writes.
 """
 import json
 import os
-import shutil
 import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helfer import Lauf, free_port  # noqa: E402
+
 build = os.path.abspath(sys.argv[1])
-work = tempfile.mkdtemp(prefix="zev_tls_")
-procs = []
+lauf = Lauf("zev_tls_")
+work, fail, wait_for = lauf.work, lauf.fail, lauf.wait_for
 PASSWORT = "geheim-4711"
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    for name in sorted(os.listdir(work)):
-        if name.endswith(".err") or name == "broker.log":
-            print(f"--- {name}\n" + open(os.path.join(work, name), errors="replace").read()[-2000:])
-    sys.exit(1)
-
-
-def wait_for(cond, what, seconds=30):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if cond():
-            return True
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
 
 
 def run(*cmd):
@@ -58,19 +41,13 @@ def server_cert(ca_name, name):
         "-CAcreateserial", "-days", "2", "-extfile", "san.ext", "-out", f"{name}.pem")
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def stop(p, sig=signal.SIGTERM):
     if p.poll() is None:
         p.send_signal(sig)
         p.wait(timeout=30)
 
 
-try:
+with lauf:
     ca("ca")
     ca("fremd")
     server_cert("ca", "server")
@@ -80,15 +57,13 @@ try:
         f.write(f"per_listener_settings false\nallow_anonymous false\npassword_file {work}/pw\nuser root\n"
                 f"listener {port} 127.0.0.1\ncafile {work}/ca.pem\ncertfile {work}/server.pem\n"
                 f"keyfile {work}/server.key\n")
-    broker = subprocess.Popen(["mosquitto", "-c", os.path.join(work, "mosquitto.conf")],
-                              stdout=open(os.path.join(work, "broker.log"), "w"), stderr=subprocess.STDOUT)
-    procs.append(broker)
+    lauf.start(["mosquitto", "-c", os.path.join(work, "mosquitto.conf")],
+               stdout=open(os.path.join(work, "broker.log"), "w"), stderr=subprocess.STDOUT)
     tls = ["-h", "127.0.0.1", "-p", str(port), "--cafile", os.path.join(work, "ca.pem"), "-u", "zev", "-P", PASSWORT]
     wait_for(lambda: subprocess.run(["mosquitto_pub", *tls, "-t", "probe", "-n"],
                                     capture_output=True).returncode == 0, "the broker")
-    sub = subprocess.Popen(["mosquitto_sub", *tls, "-q", "1", "-t", "zev/+/+/telegramm", "-v"],
-                           stdout=open(os.path.join(work, "sub.txt"), "w"), stderr=subprocess.DEVNULL)
-    procs.append(sub)
+    lauf.start(["mosquitto_sub", *tls, "-q", "1", "-t", "zev/+/+/telegramm", "-v"],
+               stdout=open(os.path.join(work, "sub.txt"), "w"), stderr=subprocess.DEVNULL)
     time.sleep(0.5)
 
     def program(name, ca_file, passwort):
@@ -97,17 +72,14 @@ try:
                    XDG_DATA_HOME=os.path.join(work, name), LD_PRELOAD=os.path.join(build, "libhidsim.so"))
         env.pop("ZEV_NO_JOURNAL", None)
         err = os.path.join(work, name + ".err")
-        p = subprocess.Popen([os.path.join(build, "zev-datalogger"), "--broker", f"mqtts://127.0.0.1:{port}",
-                              "--broker-ca", os.path.join(work, ca_file), "--broker-user", "zev",
-                              "--standort", "Haus", "--empfaenger", name], cwd=work, env=env,
-                             stderr=open(err, "w"))
-        procs.append(p)
+        p = lauf.start([os.path.join(build, "zev-datalogger"), "--broker", f"mqtts://127.0.0.1:{port}",
+                        "--broker-ca", os.path.join(work, ca_file), "--broker-user", "zev",
+                        "--standort", "Haus", "--empfaenger", name], cwd=work, env=env, stderr=open(err, "w"))
         wait_for(lambda: os.path.exists(sock), "the simulator's socket")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
         wait_for(lambda: '"opens":1' in subprocess.run([*hidsim, "stats"], capture_output=True, text=True).stdout
                  .replace(" ", ""), "the program to open the receiver")
-        subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "send", "RX;050;001;001;000;000;000;001"],
-                       check=True, capture_output=True)
+        subprocess.run([*hidsim, "send", "RX;050;001;001;000;000;000;001"], check=True, capture_output=True)
         return p, err
 
     cases = [
@@ -134,9 +106,3 @@ try:
     if [t for t, _ in got] != ["zev/Haus/gut/telegramm"]:
         fail(f"telegrams that should not have left: {got}")
     json.loads(got[0][1])
-finally:
-    for p in procs:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    shutil.rmtree(work, ignore_errors=True)

@@ -10,50 +10,30 @@ import csv
 import glob
 import json
 import os
-import shutil
 import signal
-import socket
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helfer import Lauf, free_port, retained  # noqa: E402
+
 build = os.path.abspath(sys.argv[1])
-work = tempfile.mkdtemp(prefix="zev_headless_")
-procs = []
+lauf = Lauf("zev_headless_")
+work, fail, wait_for = lauf.work, lauf.fail, lauf.wait_for
 
 
-def fail(msg):
-    print("FAIL:", msg)
-    for name in ("prog.err",):
-        p = os.path.join(work, name)
-        if os.path.exists(p):
-            print(open(p, errors="replace").read()[-2000:])
-    sys.exit(1)
-
-
-def wait_for(cond, what, seconds=30):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if cond():
-            return
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
-try:
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
+with lauf:
+    port = free_port()
     conf = os.path.join(work, "m.conf")
     with open(conf, "w") as f:
         f.write(f"listener {port} 127.0.0.1\nallow_anonymous true\nuser root\n")
-    procs.append(subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    lauf.start(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for(lambda: subprocess.run(["mosquitto_pub", "-p", str(port), "-t", "probe", "-n"],
                                     capture_output=True).returncode == 0, "the broker")
     sub_out = open(os.path.join(work, "sub.txt"), "w")
-    procs.append(subprocess.Popen(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/S/rx/telegramm"],
-                                  stdout=sub_out, stderr=subprocess.DEVNULL))
+    lauf.start(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/S/rx/telegramm"], stdout=sub_out,
+               stderr=subprocess.DEVNULL)
     time.sleep(0.5)
     for sig in (signal.SIGTERM, signal.SIGINT):
         sock = os.path.join(work, f"sim{sig}.sock")
@@ -61,10 +41,9 @@ try:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "ZEV_NO_JOURNAL")}
         env.update(HIDSIM_SOCKET=sock, HIDSIM_START="plugged", XDG_DATA_HOME=data,
                    LD_PRELOAD=os.path.join(build, "libhidsim.so"))
-        prog = subprocess.Popen([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
-                                 f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx"],
-                                cwd=work, env=env, stderr=open(os.path.join(work, "prog.err"), "w"))
-        procs.append(prog)
+        prog = lauf.start([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
+                           f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx"],
+                          cwd=work, env=env, stderr=open(os.path.join(work, "prog.err"), "w"))
         wait_for(lambda: os.path.exists(sock), "the simulator's socket")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
         for i in range(1, 51):
@@ -80,8 +59,7 @@ try:
             rows = list(csv.reader(f))
         if [r[0] for r in rows[:1]] != ["verbunden"] or len(rows) != 51:
             fail(f"journal after {sig.name}: {len(rows)} rows, first {rows[:1]}")
-        status = subprocess.run(["mosquitto_sub", "-p", str(port), "-t", "zev/S/rx/status", "-C", "1", "-W", "5"],
-                                capture_output=True, text=True).stdout.strip()
+        status = retained(port, "zev/S/rx/status")
         if status != "offline":
             fail(f"status after {sig.name}: {status!r}")
         print(f"{sig.name}: exit 0, 50 telegrams journalled, offline")
@@ -90,9 +68,3 @@ try:
     if nrs != list(range(1, 51)) * 2:
         fail(f"published: {nrs}")
     print("published: both runs, complete and in order")
-finally:
-    for p in procs:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    shutil.rmtree(work, ignore_errors=True)
