@@ -17,6 +17,15 @@ void anhaengen(const std::string& pfad, const std::string& bytes)
     std::ofstream(pfad, std::ios::binary | std::ios::app) << bytes;
 }
 
+// Waits with a generous bound; the machine may be busy.
+template <class Cond>
+bool warte_bis(Cond cond)
+{
+    for (int i = 0; i < 1000 && !cond(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return cond();
+}
+
 std::vector<std::string> alle(AusgangLeser& leser)
 {
     std::vector<std::string> zeilen;
@@ -81,6 +90,32 @@ TEST(Ausgang, CompanionOfTheJournalNumbersTelegramsInOrder)
         EXPECT_NE(n.json.find(",\"nr\":" + std::to_string(nr) + ","), std::string::npos) << n.json;
     }
     EXPECT_FALSE(leser.naechste(n));
+}
+
+TEST(Ausgang, CompanionSetLaterStartsWithTheNextRowsAndStays)
+{
+    TempOrdner ordner;
+    Telegramm t;
+    t.status = 1;
+    Journal journal(ordner / "j", "ZEV_journal_2026_12_15_140709.csv");
+    journal.eintragen(Journal::Zeile(t));
+    // The first row is written on its own: the companion was not there yet.
+    ASSERT_TRUE(warte_bis([&] { return fs::exists(ordner / "j/ZEV_journal_2026_12_15_140709.csv"); }));
+    EXPECT_TRUE(journal.beilage_datei().empty());
+    journal.beilage_setzen(ausgang_beilage());
+    journal.eintragen(Journal::Zeile(t));
+    // A second one changes nothing: the numbers go on.
+    ASSERT_TRUE(warte_bis([&] { return !journal.beilage_datei().empty(); }));
+    journal.beilage_setzen(ausgang_beilage());
+    journal.eintragen(Journal::Zeile(t));
+    journal.beenden();
+    AusgangLeser leser;
+    ASSERT_TRUE(leser.oeffnen(journal.beilage_datei(), 0));
+    std::vector<std::string> nummern;
+    AusgangNachricht n;
+    while (leser.naechste(n))
+        nummern.push_back(n.json.substr(n.json.find("\"nr\":"), 7));
+    EXPECT_EQ(nummern, (std::vector<std::string>{"\"nr\":1,", "\"nr\":2,"}));
 }
 
 TEST(Ausgang, OpenOutboxesOldestFirstUntilAcknowledged)
