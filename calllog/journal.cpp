@@ -309,11 +309,9 @@ void Journal::Werk::aufraeumen()
         fs::remove(ordner / fs::u8path(weg), ec);
         // Its companions go with it: "ZEV_journal_X.*", not "ZEV_journal_X_2.*".
         const std::string stamm = weg.substr(0, weg.size() - (sizeof ENDE - 1)) + ".";
-        for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
-            const std::string name = it->path().filename().u8string();
-            if (name.compare(0, stamm.size(), stamm) == 0)
+        for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+            if (it->path().filename().u8string().compare(0, stamm.size(), stamm) == 0)
                 fs::remove(it->path(), ec);
-        }
     }
 }
 
