@@ -196,8 +196,14 @@ void Veroeffentlicher::Werk::lauf()
             bis = frist;
         }
         const auto jetzt = Uhr::now();
-        if (schluss && (jetzt >= bis || (verbunden && alles_gesendet())))
+        if (schluss && jetzt >= bis)
             break;
+        // The journal has ended: what the outbox holds now is all there is.
+        if (schluss && verbunden) {
+            senden();
+            if (m && verbunden && alles_gesendet())
+                break;
+        }
         if (!m) {
             if (jetzt < naechster_versuch) {
                 warten(schluss ? std::min(naechster_versuch, bis) : naechster_versuch);
