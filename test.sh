@@ -12,7 +12,8 @@ root=$(pwd)
 # The exports are checked by readers the program did not write: openpyxl for
 # the workbook, chromium and poppler's pdftotext for the report.
 zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
-    dpkg-dev file desktop-file-utils xdotool python3-openpyxl chromium poppler-utils
+    dpkg-dev file desktop-file-utils xdotool python3-openpyxl chromium poppler-utils \
+    mosquitto mosquitto-clients openssl
 
 jobs=$(nproc)
 # The Windows libraries are cached in the real home, not the scratch one below.

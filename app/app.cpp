@@ -1,13 +1,29 @@
 #include "app/app.h"
 
+#include <string>
+#include <vector>
+
+#include <wx/utils.h>
+
 #include "app/ende.h"
 #include "app/frame.h"
+#include "app/ohne_fenster.h"
+#include "broker/broker_dialog.h"
+#include "broker/einstellungen.h"
 
-wxIMPLEMENT_APP(ZEV_DataLoggerFrmApp);
+// The entry (main or WinMain) is start_posix.cpp or start_win.cpp.
+wxIMPLEMENT_APP_NO_MAIN(ZEV_DataLoggerFrmApp);
 
 bool ZEV_DataLoggerFrmApp::OnInit()
 {
-    // The base OnInit is not called: the program takes no command-line arguments.
+    // The base OnInit is not called: the toolkit's own options are none of ours.
+    std::vector<std::string> argumente;
+    for (int i = 1; i < argc; ++i)
+        argumente.push_back(argv[i].ToStdString(wxConvUTF8));
+    // The stored settings, then what the command line says.
+    broker_einstellungen_laden(broker_einstellungen());
+    if (!befehlszeile_lesen(argumente))
+        return false;
     hauptfenster_zeigen();
     ende_abfangen();
     return true;

@@ -6,6 +6,9 @@ namespace {
 
 // How long closing waits for the journal to reach its file.
 constexpr std::chrono::milliseconds JOURNAL_ENDE_WARTEN{2000};
+// How long closing waits for the broker to take what is left; the rest goes
+// with the next start.
+constexpr std::chrono::milliseconds BROKER_ENDE_WARTEN{2000};
 
 } // namespace
 
@@ -40,6 +43,7 @@ void ZEV_DataLoggerFrm::beenden()
     // stalls does not hold the exit: the rows are in the table and any save.
     if (journal)
         journal->beenden(JOURNAL_ENDE_WARTEN);
+    broker_beenden(BROKER_ENDE_WARTEN);
     journal.reset();
     Destroy();
 }

@@ -13,6 +13,9 @@ std::unique_ptr<wxConfigBase> einstellungen()
         ordner = wxGetHomeDir() + "/.config";
     wxLogNull still;
     wxFileName::Mkdir(ordner, 0700, wxPATH_MKDIR_FULL);
-    return std::make_unique<wxFileConfig>("zev-datalogger", "", ordner + "/zev-datalogger.conf", "",
-                                          wxCONFIG_USE_LOCAL_FILE);
+    auto datei = std::make_unique<wxFileConfig>("zev-datalogger", "", ordner + "/zev-datalogger.conf", "",
+                                                wxCONFIG_USE_LOCAL_FILE);
+    // The broker's password is in there: for the user alone.
+    datei->SetUmask(0077);
+    return datei;
 }

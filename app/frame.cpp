@@ -12,6 +12,9 @@
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
 #include "app/version.h"
+#include "broker/ausgang.h"
+#include "broker/einstellungen.h"
+#include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "calllog/log_grid.h"
 #include "calllog/log_renderer.h"
@@ -48,6 +51,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_CONFIG_SAVE_AS, ZEV_DataLoggerFrm::Mnuspeichern1010Click)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
+    EVT_MENU(ID_MNU_BROKER, ZEV_DataLoggerFrm::Mnubroker1015Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
     EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
@@ -56,10 +60,13 @@ wxEND_EVENT_TABLE()
 
 ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxString& title,
                                      const wxPoint& position, const wxSize& size, long style)
-    : wxFrame(parent, id, title, position, size, style), journal(journal_starten()),
+    : wxFrame(parent, id, title, position, size, style),
+      // With a broker the journal also writes what is to be published.
+      journal(journal_starten(broker_einstellungen().an ? ausgang_beilage() : Journal::Beilage{})),
       uebersicht_(std::make_unique<Uebersicht>())
 {
     CreateGUIControls();
+    broker_starten();
 }
 
 ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()
@@ -115,6 +122,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxMenuBar->Append(konfiguration, "Konfiguration");
     wxMenu* ansicht = new wxMenu();
     ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
+    ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
     WxMenuBar->Append(ansicht, "Ansicht");
     SetMenuBar(WxMenuBar);
 

@@ -7,12 +7,15 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "calllog/telegram.h"
 #include "common/datei.h"
 
 class MyThread;
@@ -20,6 +23,7 @@ class LogTable;
 class Journal;
 class Uebersicht;
 class UebersichtFenster;
+class Veroeffentlicher;
 
 // Makes the main window as the program shows it, the application's top
 // window, and shows it: the program, the tests and the benchmarks all start here.
@@ -58,6 +62,16 @@ public:
     void beenden();
     // Whether a save may replace `path` (never the running journal); tells the user when not.
     bool speichern_erlaubt(const Pfad& path);
+
+    // --- broker/anbindung.cpp: publishing, when a broker is set
+    void broker_starten();
+    // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
+    void broker_beenden(std::chrono::milliseconds grenze);
+    // Hands the overview rows that changed since the last call to the broker;
+    // not the shared row of the unknown senders beyond the limit.
+    void broker_teilnehmer_senden();
+    // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
+    void Mnubroker1015Click(wxCommandEvent& event);
 
     // --- receiver/connection.cpp: finding, opening and closing the receiver
     bool empfaenger_oeffnen();
@@ -127,7 +141,7 @@ private:
 
     // --- calllog/call_row.cpp
     // Appends the call row of the telegram in strBuff, read at `ankunft`.
-    void ruf_protokollieren(time_t ankunft);
+    void ruf_protokollieren(time_t ankunft, uint16_t ms);
 
     // --- directory/directory_commands.cpp
     // Merges a directory or pager file; tells the user when the table is full.
@@ -138,6 +152,12 @@ private:
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
     std::unique_ptr<Uebersicht> uebersicht_;
+    // Publishes the journal's outbox; none without a broker.
+    std::unique_ptr<Veroeffentlicher> broker_;
+    // The last telegram of each address whose overview row changed since the rows were last sent.
+    std::unordered_map<uint32_t, Telegramm> teilnehmer_neu_;
+    // Sends them now and then, while a broker is set.
+    std::unique_ptr<wxTimer> broker_zeilen_takt_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

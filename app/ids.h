@@ -14,6 +14,7 @@ enum {
     ID_MNU_CONFIG_SAVE = 1012,
     ID_MNU_UEBERSICHT = 1013,
     ID_TIMER_ANZEIGE = 1014,
+    ID_MNU_BROKER = 1015,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.

@@ -99,13 +99,13 @@ def find_window(pattern):
 
 
 class Program:
-    def __init__(self, build, work):
+    def __init__(self, build, work, extra=()):
         self.build, self.work = build, work
         self.titel = titel(build)
         self.sock = os.path.join(work, "sim.sock")
         env = dict(os.environ, HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged",
                    LD_PRELOAD=os.path.join(build, "libhidsim.so"), XDG_DATA_HOME=os.path.join(work, "daten"))
-        self.proc = subprocess.Popen([os.path.join(build, "zev-datalogger")], cwd=work, env=env,
+        self.proc = subprocess.Popen([os.path.join(build, "zev-datalogger"), *extra], cwd=work, env=env,
                                      stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "stderr"), "w"))
         wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 30, "the simulator socket")
         wait_for(lambda: find_window("^%s$" % re.escape(self.titel)), 30, "the main window")
@@ -224,7 +224,8 @@ class JournalLag(threading.Thread):
         f, rest = None, b""
         while not self.halt.wait(0.05):
             if f is None:
-                names = os.listdir(self.folder) if os.path.isdir(self.folder) else []
+                # The journal itself, not the broker's outbox beside it.
+                names = [n for n in os.listdir(self.folder) if n.endswith(".csv")] if os.path.isdir(self.folder) else []
                 if names:
                     f = open(os.path.join(self.folder, max(names)), "rb")
             if f is not None:
@@ -258,14 +259,30 @@ class JournalLag(threading.Thread):
         return self.most
 
 
-def measure(args, rate, count, preload, overview=None):
-    """overview: None for the plain cases, else "closed" or "open"."""
+def broker_start(work):
+    """Debian's mosquitto on a free loopback port and a subscriber to everything."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    conf = os.path.join(work, "mosquitto.conf")
+    with open(conf, "w") as f:
+        f.write("listener %d 127.0.0.1\nallow_anonymous true\nuser root\n" % port)
+    procs = [subprocess.Popen(["mosquitto", "-c", conf], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    time.sleep(0.5)
+    procs.append(subprocess.Popen(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/#"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    return procs, ["--broker", "mqtt://127.0.0.1:%d" % port, "--standort", "bench", "--empfaenger", "rx"]
+
+
+def measure(args, rate, count, preload, overview=None, broker=False):
+    """overview: None for the plain cases, else "closed" or "open"; broker: publishing on."""
     work = tempfile.mkdtemp(prefix="zevtp.")
     cycle = SITE_NAMED + SITE_UNKNOWN if overview else 0
+    broker_procs, extra = broker_start(work) if broker else ([], [])
     try:
         if overview:
             write_site(os.path.join(work, "konfig.vlk"))
-        prog = Program(args.build, work)
+        prog = Program(args.build, work, extra)
         if overview == "open":
             script = os.path.join(ROOT, "tools/scripts/uebersicht.py")
             subprocess.run([sys.executable, script, str(prog.proc.pid), "oeffnen"], check=True, timeout=60)
@@ -331,6 +348,9 @@ def measure(args, rate, count, preload, overview=None):
             "blanked": blanked,
         }
     finally:
+        for b in broker_procs:
+            b.kill()
+            b.wait()
         shutil.rmtree(work, ignore_errors=True)
 
 
@@ -350,6 +370,8 @@ def main():
     p.add_argument("--idle", type=float, default=30, help="seconds connected without reports (0: none)")
     p.add_argument("--preload", type=int, default=0, help="rows loaded from a log before sending")
     p.add_argument("--load-during", type=int, default=0, help="rows of a log opened while the reports come")
+    p.add_argument("--broker", action="store_true",
+                   help="only the rates, each with publishing to a local mosquitto off and on")
     p.add_argument("--overview", action="store_true",
                    help="only the rates, each with the participant overview closed and open")
     p.add_argument("--histories", type=int, default=0,
@@ -363,7 +385,10 @@ def main():
     for r in args.rates.split(","):
         if r:
             count = int(float(r) * args.seconds)
-            if args.overview:
+            if args.broker:
+                cases.append(("%s/s broker off" % r, float(r), count, None))
+                cases.append(("%s/s broker on" % r, float(r), count, "broker"))
+            elif args.overview:
                 cases.append(("%s/s overview closed" % r, float(r), count, "closed"))
                 cases.append(("%s/s overview open%s" % (r, " + %d histories" % args.histories
                                                         if args.histories else ""), float(r), count, "open"))
@@ -376,7 +401,8 @@ def main():
     results = {c[0]: [] for c in cases}
     for run in range(args.runs):
         for name, rate, count, overview in cases:
-            r = measure(args, rate, count, args.preload, overview)
+            r = measure(args, rate, count, args.preload, None if overview == "broker" else overview,
+                        overview == "broker")
             results[name].append(r)
             print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s lost: sender late %d, program %d"
                   "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  journal %.2f s  (sent in %.2f s, sender late up to %.1f ms%s)"

@@ -12,12 +12,13 @@
 time_t d;
 struct tm local;
 
-void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft)
+void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft, uint16_t ms)
 {
-    const std::optional<Telegramm> telegramm =
+    std::optional<Telegramm> telegramm =
         telegramm_dekodieren(reinterpret_cast<const char*>(strBuff), sizeof strBuff, ankunft);
     if (!telegramm)
         return;
+    telegramm->ms = ms;
     letztes_telegramm_merken(*telegramm);
     d = telegramm->zeit;
     if (telegramm->unterdrueckt())
@@ -29,6 +30,8 @@ void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft)
     if (journal)
         journal->eintragen(*telegramm);
     uebersicht_->empfangen(*telegramm);
+    if (broker_)
+        teilnehmer_neu_[telegramm->adresse] = *telegramm;
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;

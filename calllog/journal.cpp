@@ -91,11 +91,12 @@ std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateie
 }
 
 struct Journal::Werk {
-    Werk(Pfad o, std::string n) : ordner(std::move(o)), name(std::move(n)) {}
+    Werk(Pfad o, std::string n, Beilage b) : ordner(std::move(o)), name(std::move(n)), beilage(std::move(b)) {}
 
     void schreiber();
     void aufraeumen();
     bool oeffnen();
+    void beilage_oeffnen();
     void schreiben(const std::vector<Zeile>& zeilen);
     void sichern();
     // Drops every row of this run from here on and closes the file.
@@ -105,6 +106,10 @@ struct Journal::Werk {
 
     const Pfad ordner;
     const std::string name;
+    // The writer's; set once, by the constructor or by beilage_setzen().
+    Beilage beilage;
+    // Handed over by beilage_setzen(), under the mutex.
+    Beilage beilage_neu;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -115,8 +120,8 @@ struct Journal::Werk {
     // Rows were dropped because the disk does not keep up.
     bool uebergelaufen = false;
     bool gemeldet = false;
-    // The file while it is open, for ist_datei().
-    Pfad offen;
+    // The file while it is open, for ist_datei(), and its companion.
+    Pfad offen, beilage_offen;
     // The writer has closed the file and ends.
     bool fertig = false;
     std::condition_variable fertig_wecker;
@@ -124,17 +129,19 @@ struct Journal::Werk {
     // The writer's alone.
     Pfad pfad;
     std::FILE* datei = nullptr;
+    std::FILE* beilage_datei = nullptr;
+    std::string lauf;
     bool aufgegeben = false;
     // Bytes of whole rows in the file: a failed write is cut back to this.
     uint64_t laenge = 0;
     // Written rows not yet on the disk itself, and when they last were.
     bool ungesichert = false;
     std::chrono::steady_clock::time_point gesichert;
-    std::string bytes;
+    std::string bytes, beilage_bytes;
 };
 
-Journal::Journal(Pfad ordner, std::string name)
-    : werk_(std::make_shared<Werk>(std::move(ordner), std::move(name)))
+Journal::Journal(Pfad ordner, std::string name, Beilage beilage)
+    : werk_(std::make_shared<Werk>(std::move(ordner), std::move(name), std::move(beilage)))
 {
     thread_ = std::thread([werk = werk_] { werk->schreiber(); });
 }
@@ -207,6 +214,18 @@ bool Journal::ist_datei(const Pfad& pfad) const
     return !offen.empty() && std::filesystem::equivalent(pfad, offen, ec) && !ec;
 }
 
+void Journal::beilage_setzen(Beilage beilage)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    werk_->beilage_neu = std::move(beilage);
+}
+
+Pfad Journal::beilage_datei() const
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    return werk_->beilage_offen;
+}
+
 void Journal::Werk::schreiber()
 {
     // Removing old journals may fail; this run's journal does not depend on it.
@@ -228,12 +247,21 @@ void Journal::Werk::schreiber()
         }
         zeilen.swap(warteschlange);
         const bool letzte = ende, ueber = uebergelaufen;
+        if (beilage_neu.zeile && !beilage.zeile) {
+            beilage = std::move(beilage_neu);
+            beilage_neu = Beilage{};
+        }
         lock.unlock();
+        if (beilage.zeile && datei && !beilage_datei && !aufgegeben)
+            beilage_oeffnen();
         if (ueber && !aufgegeben) {
             aufgegeben = true;
             if (datei)
                 std::fclose(datei);
             datei = nullptr;
+            if (beilage_datei)
+                std::fclose(beilage_datei);
+            beilage_datei = nullptr;
         }
         schreiben(zeilen);
         zeilen.clear();
@@ -250,6 +278,9 @@ void Journal::Werk::schreiber()
         if (!ok)
             aufgeben(pfad, errno);
     }
+    if (beilage_datei)
+        std::fclose(beilage_datei);
+    beilage_datei = nullptr;
     lock.lock();
     offen.clear();
     fertig = true;
@@ -274,8 +305,14 @@ void Journal::Werk::aufraeumen()
         const auto alter = std::chrono::duration_cast<std::chrono::seconds>(jetzt - geschrieben);
         dateien.push_back({name, int64_t(alter.count()), groesse, datei_gesperrt(it->path())});
     }
-    for (const std::string& weg : journale_zum_entfernen(std::move(dateien), name))
+    for (const std::string& weg : journale_zum_entfernen(std::move(dateien), name)) {
         fs::remove(ordner / fs::u8path(weg), ec);
+        // Its companions go with it: "ZEV_journal_X.*", not "ZEV_journal_X_2.*".
+        const std::string stamm = weg.substr(0, weg.size() - (sizeof ENDE - 1)) + ".";
+        for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
+            if (it->path().filename().u8string().compare(0, stamm.size(), stamm) == 0)
+                fs::remove(it->path(), ec);
+    }
 }
 
 bool Journal::Werk::oeffnen()
@@ -306,9 +343,32 @@ bool Journal::Werk::oeffnen()
     // Every batch goes to the system in one piece: nothing of it waits in a
     // buffer that a failed write would leave behind.
     std::setvbuf(datei, nullptr, _IONBF, 0);
-    std::lock_guard<std::mutex> lock(mutex);
-    offen = pfad;
+    lauf = pfad.stem().u8string();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        offen = pfad;
+    }
+    if (beilage.zeile)
+        beilage_oeffnen();
     return true;
+}
+
+void Journal::Werk::beilage_oeffnen()
+{
+    Pfad beilage_pfad = pfad;
+    beilage_pfad.replace_extension(beilage.endung);
+    // What the companion cannot hold is lost to it, not to the journal.
+    beilage_datei = datei_neu_oeffnen(beilage_pfad);
+    if (!beilage_datei) {
+        std::fprintf(stderr, "zev-datalogger: cannot write %s: %s\n", beilage_pfad.u8string().c_str(),
+                     std::strerror(errno));
+        // Tried once: the run goes on without it.
+        beilage = Beilage{};
+        return;
+    }
+    std::setvbuf(beilage_datei, nullptr, _IONBF, 0);
+    std::lock_guard<std::mutex> lock(mutex);
+    beilage_offen = beilage_pfad;
 }
 
 void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
@@ -317,11 +377,14 @@ void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
         return;
     // The bytes a save of these rows writes.
     bytes.clear();
+    beilage_bytes.clear();
     try {
         for (const Zeile& zeile : zeilen) {
             const Telegramm* telegramm = std::get_if<Telegramm>(&zeile);
             textmodus_schreiben(log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)),
                                 bytes);
+            if (beilage_datei)
+                beilage.zeile(zeile, lauf, beilage_bytes);
         }
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
@@ -339,6 +402,12 @@ void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
     }
     laenge += bytes.size();
     ungesichert = true;
+    // The companion follows the journal: its rows are there first.
+    if (beilage_datei
+        && std::fwrite(beilage_bytes.data(), 1, beilage_bytes.size(), beilage_datei) != beilage_bytes.size()) {
+        std::fclose(beilage_datei);
+        beilage_datei = nullptr;
+    }
     if (std::chrono::steady_clock::now() - gesichert >= SICHERN_ABSTAND)
         sichern();
 }
@@ -350,6 +419,8 @@ void Journal::Werk::sichern()
     if (!offen_und_neu)
         return;
     gesichert = std::chrono::steady_clock::now();
+    if (beilage_datei)
+        datei_auf_platte(beilage_datei);
     if (!datei_auf_platte(datei))
         aufgeben(pfad, errno);
 }
@@ -361,6 +432,9 @@ void Journal::Werk::aufgeben(const Pfad& wo, int fehler)
     if (datei)
         std::fclose(datei);
     datei = nullptr;
+    if (beilage_datei)
+        std::fclose(beilage_datei);
+    beilage_datei = nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     offen.clear();
 }
@@ -377,7 +451,7 @@ void Journal::Werk::melden(const Pfad& wo, const std::string& grund)
                  wo.u8string().c_str(), grund.c_str());
 }
 
-std::unique_ptr<Journal> journal_starten()
+std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage)
 {
     const char* aus = std::getenv("ZEV_NO_JOURNAL");
     if (aus && *aus && std::strcmp(aus, "0") != 0)
@@ -390,7 +464,7 @@ std::unique_ptr<Journal> journal_starten()
     const time_t jetzt = time(nullptr);
     const std::tm start = ortszeit(jetzt);
     try {
-        return std::make_unique<Journal>(daten / "journal", journal_name(start));
+        return std::make_unique<Journal>(daten / "journal", journal_name(start), std::move(beilage));
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "zev-datalogger: cannot start the journal: %s; this run is not journalled\n",
                      e.what());

@@ -5,6 +5,7 @@
 // disk within a second, so the live path never waits for the disk.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -51,17 +52,25 @@ std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateie
 
 class Journal {
 public:
-    // Starts the writer, which first removes old journals from `ordner`. The
-    // folder and the file `name` are made with the first row; the file stays
-    // locked against other instances' retention while this one runs.
-    Journal(Pfad ordner, std::string name);
+    // A live row: a telegram as it arrived, or the cells of a connection row.
+    using Zeile = std::variant<Telegramm, LogRecord>;
+    // A companion file written with the journal, row by row, in the same
+    // batches: the journal's name with `endung` in place of ".csv". `zeile`
+    // appends a row's bytes, given the run's name (the journal's without ".csv").
+    struct Beilage {
+        std::string endung;
+        std::function<void(const Zeile&, const std::string& lauf, std::string& out)> zeile;
+    };
+
+    // Starts the writer, which first removes old journals (and their
+    // companions) from `ordner`. The folder and the file `name` are made with
+    // the first row; the file stays locked against other instances' retention
+    // while this one runs.
+    Journal(Pfad ordner, std::string name, Beilage beilage = {});
     // Ends as beenden() does, waiting for as long as the disk takes.
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
-
-    // A live row: a telegram as it arrived, or the cells of a connection row.
-    using Zeile = std::variant<Telegramm, LogRecord>;
 
     // Queues one row; its text is rendered by the writer. Never waits for the disk.
     void eintragen(Zeile&& zeile);
@@ -74,6 +83,11 @@ public:
     // Whether `pfad` is the file this journal writes: replacing it would cut
     // the journal off from its file.
     bool ist_datei(const Pfad& pfad) const;
+    // The companion file once it is open; empty before the first row.
+    Pfad beilage_datei() const;
+    // A companion for a journal started without one, from the next rows on;
+    // once set it stays for the run.
+    void beilage_setzen(Beilage beilage);
 
     struct Werk;
 
@@ -87,4 +101,4 @@ private:
 // This run's journal in the user's data folder; none when ZEV_NO_JOURNAL is
 // set to anything but "" or "0", or when the journal cannot be started (said
 // on stderr).
-std::unique_ptr<Journal> journal_starten();
+std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage = {});

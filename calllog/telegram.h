@@ -25,6 +25,7 @@ struct Telegramm {
     uint8_t modus = 0;      // call type
     uint8_t status = 0;
     uint16_t name = NAME_UNBEKANNT;
+    uint16_t ms = 0;        // milliseconds of `zeit`
 
     uint8_t adr(int i) const { return uint8_t(adresse >> (8 * i)); }
     bool low_batt() const { return status & STATUS_LOW_BATT; }

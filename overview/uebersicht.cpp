@@ -377,7 +377,26 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
     // A view may ask for a row it still counts before it follows a change.
     if (zeile >= zeilen())
         return std::string();
-    const Zeile& z = rows_[reihenfolge_[zeile]];
+    return zelle(rows_[reihenfolge_[zeile]], spalte);
+}
+
+std::vector<std::string> Uebersicht::texte_von(const Telegramm& t) const
+{
+    // The row empfangen() chose for it.
+    size_t i = sammel_;
+    if (const auto it = index_.find(schluessel(name_text(t.name), t.adresse)); it != index_.end())
+        i = it->second;
+    else if (const auto a = adressen_.find(t.adresse); t.name == NAME_UNBEKANNT && a != adressen_.end())
+        i = a->second;
+    std::vector<std::string> texte;
+    if (i < rows_.size() && rows_[i].telegramme)
+        for (int spalte = 0; spalte < SPALTEN; ++spalte)
+            texte.push_back(zelle(rows_[i], spalte));
+    return texte;
+}
+
+std::string Uebersicht::zelle(const Zeile& z, int spalte) const
+{
     const auto signal = [&z](uint8_t wert) { return z.telegramme ? std::to_string(wert) : std::string(); };
     switch (spalte) {
     case NAME: return z.name;
@@ -430,5 +449,15 @@ std::string Uebersicht::zusammenfassung() const
     s += PUNKT + std::to_string(schwache) + " schwaches Signal";
     s += PUNKT + std::string(sammel_ == SIZE_MAX ? "" : "mehr als ") + std::to_string(unbekannte_) +
          " unbekannte Sender";
+    if (!verbindung_.empty())
+        s += PUNKT + verbindung_;
     return s;
+}
+
+void Uebersicht::verbindung_setzen(const std::string& text)
+{
+    if (text == verbindung_)
+        return;
+    verbindung_ = text;
+    ++stand_;
 }

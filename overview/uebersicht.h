@@ -63,13 +63,17 @@ public:
     // Whether what the row at this place shows changed with the last ordnen().
     bool zeile_geaendert(size_t zeile) const { return zeile >= geaenderte_plaetze_.size() || geaenderte_plaetze_[zeile]; }
     std::string text(size_t zeile, int spalte) const;
+    // The texts of the row that telegram `t` counted for, by column; empty when it counted for none.
+    std::vector<std::string> texte_von(const Telegramm& t) const;
     bool gehoert(size_t zeile) const;
     // Its latest telegram carries a flag.
     bool markiert(size_t zeile) const;
     Hervorhebung hervorhebung(size_t zeile) const;
 
-    // "205 von 212 gehört · 7 nicht gehört · ..."
+    // "205 von 212 gehört · 7 nicht gehört · ...", with the broker's state last when one is set.
     std::string zusammenfassung() const;
+    // "Broker verbunden", or empty without a broker.
+    void verbindung_setzen(const std::string& text);
 
     // Time stamps of the first and the last telegram since the last reset; empty before one.
     std::string erstes() const;
@@ -102,6 +106,7 @@ private:
     };
 
     static std::string schluessel(const std::string& name, uint32_t adresse);
+    std::string zelle(const Zeile& z, int spalte) const;
     size_t neue_zeile(Zeile z);
     static constexpr size_t ALLE = SIZE_MAX;
     // Row `zeile`, or ALLE rows and their order, changed.
@@ -137,4 +142,5 @@ private:
     size_t lebend_offen_ = SIZE_MAX;
     time_t lebend_offen_zeit_ = 0;
     std::vector<std::string> dateien_;
+    std::string verbindung_;
 };

@@ -16,7 +16,7 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
     for (const Bericht& bericht : berichte) {
         std::memcpy(strBuff, bericht.text.data(), bericht.text.size());
         strBuff[bericht.text.size()] = 0;
-        ruf_protokollieren(bericht.ankunft);
+        ruf_protokollieren(bericht.ankunft, bericht.ms);
     }
     if (verloren) {
         // The reader has ended on the failed read.

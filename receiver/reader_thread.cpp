@@ -1,5 +1,6 @@
 #include "receiver/reader_thread.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "app/frame.h"
@@ -23,7 +24,15 @@ wxThread::ExitCode MyThread::Entry()
     int schnell = 0;
     while (!stop_) {
         const int n = hid_read(connected_device, rxBuff, REPORT_LAENGE);
-        const time_t ankunft = n > 0 ? time(nullptr) : 0;
+        time_t ankunft = 0;
+        uint16_t ms = 0;
+        if (n > 0) {
+            const auto jetzt = std::chrono::system_clock::now();
+            ankunft = std::chrono::system_clock::to_time_t(jetzt);
+            ms = uint16_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              jetzt - std::chrono::system_clock::from_time_t(ankunft))
+                              .count());
+        }
         if (n == 0) {
             wxMilliSleep(schnell > 0 ? 5 : 50);
             if (schnell > 0)
@@ -43,7 +52,7 @@ wxThread::ExitCode MyThread::Entry()
             // One event for all reports that pile up until the window takes them.
             melden = berichte_.empty() || n < 0;
             if (n > 0)
-                berichte_.push_back({std::string(reinterpret_cast<const char*>(rxBuff), laenge), ankunft});
+                berichte_.push_back({std::string(reinterpret_cast<const char*>(rxBuff), laenge), ankunft, ms});
             else
                 verloren_ = true;
         }

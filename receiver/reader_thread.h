@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@ struct Bericht {
     std::string text;
     // When it was read: its row's time stamp, however long it waits for the window.
     time_t ankunft;
+    uint16_t ms;
 };
 
 // Reads the receiver for as long as the link is open: every report read is

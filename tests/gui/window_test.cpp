@@ -39,6 +39,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
         {1, ID_MNU_CONFIG_SAVE_AS, L"Speichern unter..."},
         {1, ID_MNU_PAG_ADD, L".pag Datei Hinzufügen"},
         {2, ID_MNU_UEBERSICHT, L"Teilnehmerübersicht"},
+        {2, ID_MNU_BROKER, L"Broker..."},
     };
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
@@ -53,7 +54,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
     }
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
 
     wxGrid* grid = frame_->WxLogGrid;
     EXPECT_EQ(grid->GetId(), ID_GRID);

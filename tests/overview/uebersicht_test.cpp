@@ -84,6 +84,16 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
     EXPECT_EQ(u.zusammenfassung(), "3 von 3 geh\xC3\xB6rt \xC2\xB7 0 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 "
                                    "1 Pilotton Ausfall \xC2\xB7 0 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 "
                                    "1 schwaches Signal \xC2\xB7 1 unbekannte Sender");
+
+    // The row a telegram counted for, as the broker gets it: Flur's for its unnamed address.
+    EXPECT_EQ(u.texte_von(folge[7]), (std::vector<std::string>{"Flur", "300", "2", "2026/12/15 10:00:08", "", "0",
+                                                              "0", "10", "schwaches Signal", ""}));
+    EXPECT_TRUE(u.texte_von(telegramm("2026/12/15 10:00:09", "unbekannt", 9, 1, 1, 1)).empty());
+    // The broker's state ends the summary line; a change is one the views follow.
+    const uint64_t stand = u.stand();
+    u.verbindung_setzen("Broker verbunden");
+    EXPECT_GT(u.stand(), stand);
+    EXPECT_EQ(u.zusammenfassung().substr(u.zusammenfassung().rfind("Sender")), "Sender \xC2\xB7 Broker verbunden");
 }
 
 TEST(UebersichtSender, OneRowPerTransmitter)

@@ -1,0 +1,119 @@
+#include "app/ohne_fenster.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include <wx/utils.h>
+
+#include "broker/ausgang.h"
+#include "broker/einstellungen.h"
+#include "broker/veroeffentlicher.h"
+#include "calllog/journal.h"
+#include "directory/directory_file.h"
+#include "receiver/link.h"
+
+namespace {
+
+// How long the end waits for the broker to take what is left; the rest goes with the next start.
+constexpr std::chrono::seconds BROKER_ENDE_WARTEN{5};
+
+hid_device* empfaenger()
+{
+    hid_device_info* gefunden = hid_enumerate(EMPFAENGER_VID, EMPFAENGER_PID);
+    if (!gefunden)
+        return nullptr;
+    hid_free_enumeration(gefunden);
+    hid_device* d = hid_open(EMPFAENGER_VID, EMPFAENGER_PID, nullptr);
+    if (d)
+        hid_set_nonblocking(d, 1);
+    return d;
+}
+
+} // namespace
+
+bool befehlszeile_lesen(const std::vector<std::string>& argumente)
+{
+    BrokerEinstellungen& broker = broker_einstellungen();
+    std::vector<std::string> rest;
+    std::string fehler;
+    if (!befehlszeile_anwenden(argumente, std::getenv("ZEV_BROKER_PASSWORD"), broker, rest, fehler)) {
+        std::fprintf(stderr, "zev-datalogger: %s\n", fehler.c_str());
+        return false;
+    }
+    if (broker.empfaenger.empty())
+        broker.empfaenger = wxGetHostName().ToStdString(wxConvUTF8);
+    return true;
+}
+
+int ohne_fenster_laufen(const std::atomic<bool>& ende)
+{
+    eintraege_laden(KONFIG_DATEI);
+    const BrokerEinstellungen& e = broker_einstellungen();
+    std::unique_ptr<Journal> journal = journal_starten(e.an ? ausgang_beilage() : Journal::Beilage{});
+    std::unique_ptr<Veroeffentlicher> broker;
+    if (e.an) {
+        std::string fehler;
+        const std::optional<BrokerAdresse> adresse = broker_adresse(e, fehler);
+        const Pfad daten = daten_ordner();
+        if (!adresse || daten.empty()) {
+            std::fprintf(stderr, "zev-datalogger: %s\n", adresse ? "kein Datenordner" : fehler.c_str());
+            return 2;
+        }
+        Journal* j = journal.get();
+        broker = std::make_unique<Veroeffentlicher>(e, *adresse, daten / "journal",
+                                                    [j] { return j ? j->beilage_datei() : Pfad(); });
+    }
+    const auto zeile = [&](const char* text) {
+        if (journal)
+            journal->eintragen(LogRecord{text, "", "", ""});
+    };
+
+    hid_device* d = empfaenger();
+    if (d)
+        zeile("verbunden");
+    // Quick looks left after a report, as the window's reader does.
+    int schnell = 0;
+    while (!ende) {
+        if (!d) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(RECONNECT_MS));
+            if ((d = empfaenger()))
+                zeile("Verbunden");
+            continue;
+        }
+        unsigned char bericht[96] = {};
+        const int n = hid_read(d, bericht, REPORT_LAENGE);
+        if (n == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(schnell > 0 ? 5 : 50));
+            if (schnell > 0)
+                --schnell;
+            continue;
+        }
+        if (n < 0) {
+            hid_close(d);
+            d = nullptr;
+            zeile("Verbindung getrennt");
+            continue;
+        }
+        schnell = 10;
+        const auto jetzt = std::chrono::system_clock::now();
+        const time_t sek = std::chrono::system_clock::to_time_t(jetzt);
+        std::optional<Telegramm> t =
+            telegramm_dekodieren(reinterpret_cast<const char*>(bericht), sizeof bericht, sek);
+        if (!t || t->unterdrueckt() || !journal)
+            continue;
+        t->ms = uint16_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - std::chrono::system_clock::from_time_t(sek))
+                .count());
+        journal->eintragen(*t);
+    }
+    if (d)
+        hid_close(d);
+    if (journal)
+        journal->beenden();
+    if (broker)
+        broker->beenden(BROKER_ENDE_WARTEN);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "broker/broker_dialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+
+#include "app/einstellungen.h"
+
+namespace {
+
+// The fields as the store and the dialog name them.
+struct Feld {
+    const char* schluessel;
+    const wchar_t* beschriftung;
+    std::string BrokerEinstellungen::*wert;
+};
+const Feld FELDER[] = {
+    {"URL", L"Broker (mqtts://Rechner:Port)", &BrokerEinstellungen::url},
+    {"Benutzer", L"Benutzer", &BrokerEinstellungen::benutzer},
+    {"Passwort", L"Passwort", &BrokerEinstellungen::passwort},
+    {"CA", L"CA-Datei (leer: die des Systems)", &BrokerEinstellungen::ca_datei},
+    {"Standort", L"Standort", &BrokerEinstellungen::standort},
+    {"Empfaenger", L"Empfänger", &BrokerEinstellungen::empfaenger},
+    {"Folgen", L"Empfänger folgen (durch Kommas getrennt)", &BrokerEinstellungen::folgen},
+};
+
+} // namespace
+
+void broker_einstellungen_laden(BrokerEinstellungen& e)
+{
+    const std::unique_ptr<wxConfigBase> speicher = einstellungen();
+    wxConfigBase& c = *speicher;
+    for (const Feld& f : FELDER)
+        e.*f.wert = c.Read(wxString("/Broker/") + f.schluessel, wxString()).ToStdString(wxConvUTF8);
+    e.an = c.ReadBool("/Broker/An", false);
+    e.unverschluesselt_erlaubt = c.ReadBool("/Broker/Unverschluesselt", false);
+}
+
+void broker_einstellungen_speichern(const BrokerEinstellungen& e)
+{
+    const std::unique_ptr<wxConfigBase> speicher = einstellungen();
+    wxConfigBase& c = *speicher;
+    for (const Feld& f : FELDER)
+        c.Write(wxString("/Broker/") + f.schluessel, wxString::FromUTF8(e.*f.wert));
+    c.Write("/Broker/An", e.an);
+    c.Write("/Broker/Unverschluesselt", e.unverschluesselt_erlaubt);
+    c.Flush();
+}
+
+bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
+{
+    wxDialog dialog(parent, wxID_ANY, "Broker");
+    wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
+    wxCheckBox* an = new wxCheckBox(&dialog, wxID_ANY, L"Telegramme an den Broker senden");
+    an->SetValue(e.an);
+    spalte->Add(an, 0, wxALL, 8);
+    wxFlexGridSizer* raster = new wxFlexGridSizer(2, wxSize(8, 4));
+    raster->AddGrowableCol(1);
+    std::vector<wxTextCtrl*> felder;
+    for (const Feld& f : FELDER) {
+        raster->Add(new wxStaticText(&dialog, wxID_ANY, f.beschriftung), 0, wxALIGN_CENTER_VERTICAL);
+        const long stil = f.wert == &BrokerEinstellungen::passwort ? wxTE_PASSWORD : 0;
+        felder.push_back(new wxTextCtrl(&dialog, wxID_ANY, wxString::FromUTF8(e.*f.wert), wxDefaultPosition,
+                                        wxSize(320, -1), stil));
+        raster->Add(felder.back(), 1, wxEXPAND);
+    }
+    spalte->Add(raster, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    wxCheckBox* unverschluesselt =
+        new wxCheckBox(&dialog, wxID_ANY, L"Unverschlüsselt (mqtt://) auch zu anderen Rechnern erlauben");
+    unverschluesselt->SetValue(e.unverschluesselt_erlaubt);
+    spalte->Add(unverschluesselt, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    spalte->Add(new wxStaticText(&dialog, wxID_ANY,
+                                 L"Warnung: unverschlüsselt kann jeder im Netz Passwort und Telegramme mitlesen."),
+                0, wxALL, 8);
+    spalte->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    dialog.SetSizerAndFit(spalte);
+
+    for (;;) {
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        BrokerEinstellungen neu = e;
+        for (size_t i = 0; i < felder.size(); ++i)
+            neu.*FELDER[i].wert = felder[i]->GetValue().ToStdString(wxConvUTF8);
+        neu.an = an->GetValue();
+        neu.unverschluesselt_erlaubt = unverschluesselt->GetValue();
+        std::string fehler;
+        if (neu.an && !broker_adresse(neu, fehler)) {
+            wxMessageDialog(&dialog, wxString::FromUTF8(fehler), "Fehler", wxOK).ShowModal();
+            continue;
+        }
+        e = neu;
+        return true;
+    }
+}

@@ -1,0 +1,443 @@
+#include "broker/veroeffentlicher.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include <mosquitto.h>
+
+#include "broker/ausgang.h"
+#include "broker/nachricht.h"
+
+namespace {
+
+// Messages sent and not yet acknowledged, at most.
+constexpr size_t FENSTER = 200;
+// The pause before the next attempt grows from the first to the last.
+constexpr std::chrono::milliseconds PAUSE_ERSTE{500}, PAUSE_LETZTE{30000};
+// The acknowledged position reaches its file this often at most.
+constexpr std::chrono::milliseconds ZEIGER_ABSTAND{1000};
+// A new outbox (a first row, an earlier run's) is looked for this often.
+constexpr std::chrono::milliseconds SUCHEN_ABSTAND{500};
+constexpr int KEEPALIVE_S = 30;
+// The outbox is looked at this often at most: acknowledgements come one by
+// one, and a look per acknowledgement would cost more than the sending.
+constexpr std::chrono::milliseconds PUMPEN_ABSTAND{10};
+constexpr int QOS = 1;
+
+using Uhr = std::chrono::steady_clock;
+
+// A refusal the user must act on; none for a broker that is merely away.
+std::string ablehnung(int rc, const std::string& meldung)
+{
+    if (rc == MOSQ_ERR_TLS || meldung.find("certificate verify failed") != std::string::npos
+        || meldung.find("SSL") != std::string::npos)
+        return "Zertifikat des Brokers nicht anerkannt (" + meldung + ")";
+    return "";
+}
+
+} // namespace
+
+std::string thema(const BrokerEinstellungen& e, const std::string& blatt)
+{
+    return "zev/" + thema_teil(e.standort) + "/" + thema_teil(e.empfaenger) + "/" + blatt;
+}
+
+std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse)
+{
+    return "zev/" + thema_teil(e.standort) + "/teilnehmer/" + std::to_string(adresse);
+}
+
+struct Veroeffentlicher::Werk {
+    Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g)
+        : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f)),
+          geaendert(std::move(g))
+    {
+    }
+
+    void lauf();
+    void verbinden();
+    // Closes the connection after `grund` (the library's answer `rc`) and waits longer for the next.
+    void trennen(const std::string& grund, int rc = MOSQ_ERR_SUCCESS);
+    void senden();
+    bool datei_waehlen();
+    void zeiger_sichern(bool jetzt);
+    void zustand_setzen(Zustand z, const std::string& text);
+    bool alles_gesendet();
+    bool ist_eigenes(const Pfad& p) const;
+    void abmelden();
+    // Waits until `bis` or until asked to end.
+    void warten(Uhr::time_point bis);
+
+    static void bei_connect(mosquitto*, void* obj, int rc);
+    static void bei_publish(mosquitto*, void* obj, int mid);
+    static void bei_log(mosquitto*, void* obj, int level, const char* text);
+
+    const BrokerEinstellungen einst;
+    const BrokerAdresse adresse;
+    const Pfad ordner;
+    const std::function<Pfad()> eigenes;
+    const std::function<void()> geaendert;
+
+    mutable std::mutex mutex;
+    std::condition_variable wecker;
+    bool ende = false;
+    Uhr::time_point frist;
+    Zustand zustand = Zustand::VERBINDET;
+    std::string text = "Broker: verbinde";
+    std::unordered_map<uint32_t, std::string> zeilen;  // the participants' latest rows
+    std::set<uint32_t> neu;                            // not yet sent since they changed
+
+    // The thread's alone.
+    mosquitto* m = nullptr;
+    bool verbunden = false;
+    bool abgewiesen = false;  // the broker refused this attempt
+    std::string fehler;  // the library's last error line
+    std::chrono::milliseconds pause = PAUSE_ERSTE;
+    Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
+    AusgangLeser leser;
+    bool leser_eigen = false;  // it reads this run's outbox
+    bool am_ende = false;  // the outbox holds no whole line beyond what was sent
+    uint64_t zeiger = 0, zeiger_gesichert = 0;
+    struct Gesendet {
+        int mid;
+        uint64_t ende;
+        bool bestaetigt;
+    };
+    std::deque<Gesendet> unterwegs;
+    int offline_mid = -1;
+    bool offline_bestaetigt = false;
+    std::string gemeldet;  // the last state said on stderr
+};
+
+Veroeffentlicher::Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner,
+                                   std::function<Pfad()> eigenes, std::function<void()> geaendert)
+    : werk_(std::make_unique<Werk>(std::move(e), std::move(a), std::move(ordner), std::move(eigenes),
+                                   std::move(geaendert)))
+{
+    static std::once_flag init;
+    std::call_once(init, [] { mosquitto_lib_init(); });
+    thread_ = std::thread([w = werk_.get()] { w->lauf(); });
+}
+
+Veroeffentlicher::~Veroeffentlicher()
+{
+    beenden(std::chrono::milliseconds(0));
+}
+
+void Veroeffentlicher::teilnehmer(uint32_t adresse, std::string json)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    std::string& zeile = werk_->zeilen[adresse];
+    if (zeile == json)
+        return;
+    zeile = std::move(json);
+    werk_->neu.insert(adresse);
+}
+
+void Veroeffentlicher::beenden(std::chrono::milliseconds grenze)
+{
+    if (!thread_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(werk_->mutex);
+        werk_->ende = true;
+        werk_->frist = Uhr::now() + grenze;
+    }
+    werk_->wecker.notify_all();
+    thread_.join();
+}
+
+Veroeffentlicher::Zustand Veroeffentlicher::zustand() const
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    return werk_->zustand;
+}
+
+std::string Veroeffentlicher::zustand_text() const
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    return werk_->text;
+}
+
+void Veroeffentlicher::Werk::zustand_setzen(Zustand z, const std::string& t)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        zustand = z;
+        text = t;
+    }
+    // Each change once on stderr, not every attempt.
+    if (t != gemeldet) {
+        gemeldet = t;
+        std::fprintf(stderr, "zev-datalogger: %s:%d: %s\n", adresse.host.c_str(), adresse.port, t.c_str());
+        if (geaendert)
+            geaendert();
+    }
+}
+
+void Veroeffentlicher::Werk::warten(Uhr::time_point bis)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    wecker.wait_until(lock, bis, [&] { return ende; });
+}
+
+void Veroeffentlicher::Werk::lauf()
+{
+    for (;;) {
+        bool schluss;
+        Uhr::time_point bis;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            schluss = ende;
+            bis = frist;
+        }
+        const auto jetzt = Uhr::now();
+        if (schluss && jetzt >= bis)
+            break;
+        // The journal has ended: what the outbox holds now is all there is.
+        if (schluss && verbunden) {
+            senden();
+            if (m && verbunden && alles_gesendet())
+                break;
+        }
+        if (!m) {
+            if (jetzt < naechster_versuch) {
+                warten(schluss ? std::min(naechster_versuch, bis) : naechster_versuch);
+                continue;
+            }
+            verbinden();
+            continue;
+        }
+        const int rc = mosquitto_loop(m, 20, 1);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
+            continue;
+        }
+        if (!verbunden)
+            continue;
+        const auto seit = Uhr::now() - gepumpt;
+        if (seit >= PUMPEN_ABSTAND) {
+            gepumpt = Uhr::now();
+            senden();
+        } else {
+            // Acknowledgements gather meanwhile and are read together.
+            warten(gepumpt + PUMPEN_ABSTAND);
+        }
+    }
+    if (m && verbunden)
+        abmelden();
+    if (m)
+        mosquitto_destroy(m);
+    m = nullptr;
+    zeiger_sichern(true);
+}
+
+void Veroeffentlicher::Werk::verbinden()
+{
+    fehler.clear();
+    const std::string id = "zev-" + thema_teil(einst.standort) + "-" + thema_teil(einst.empfaenger);
+    m = mosquitto_new(id.c_str(), true, this);
+    if (!m) {
+        trennen("kein Speicher");
+        return;
+    }
+    mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_connect_callback_set(m, bei_connect);
+    mosquitto_publish_callback_set(m, bei_publish);
+    mosquitto_log_callback_set(m, bei_log);
+    mosquitto_max_inflight_messages_set(m, FENSTER + 16);
+    const std::string status = thema(einst, "status");
+    mosquitto_will_set(m, status.c_str(), 7, "offline", QOS, true);
+    if (!einst.benutzer.empty())
+        mosquitto_username_pw_set(m, einst.benutzer.c_str(), einst.passwort.c_str());
+    if (adresse.tls) {
+        const int rc = einst.ca_datei.empty() ? mosquitto_int_option(m, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                                              : mosquitto_tls_set(m, einst.ca_datei.c_str(), nullptr, nullptr,
+                                                                  nullptr, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            trennen("CA-Datei " + einst.ca_datei + " nicht lesbar");
+            return;
+        }
+    }
+    // Never waits for the network: the connection is made in the loop.
+    const int rc = mosquitto_connect_async(m, adresse.host.c_str(), adresse.port, KEEPALIVE_S);
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_CONN_PENDING)
+        trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
+}
+
+void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
+{
+    const std::string abgelehnt = ablehnung(rc, grund);
+    if (!abgelehnt.empty())
+        zustand_setzen(Zustand::ABGELEHNT, abgelehnt);
+    else if (!abgewiesen)
+        zustand_setzen(Zustand::GETRENNT, "Broker getrennt (" + grund + ")");
+    abgewiesen = false;
+    if (m)
+        mosquitto_destroy(m);
+    m = nullptr;
+    verbunden = false;
+    // What was not acknowledged goes again after the next connection.
+    unterwegs.clear();
+    if (leser.offen())
+        leser.zurueck(zeiger);
+    am_ende = false;
+    zeiger_sichern(true);
+    naechster_versuch = Uhr::now() + pause;
+    pause = std::min(pause * 2, PAUSE_LETZTE);
+}
+
+void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
+{
+    Werk& w = *static_cast<Werk*>(obj);
+    if (rc != 0) {
+        w.abgewiesen = true;
+        const bool anmeldung = rc == 4 || rc == 5;
+        w.zustand_setzen(Zustand::ABGELEHNT,
+                         anmeldung ? "Broker lehnt die Anmeldung ab: Benutzername oder Passwort falsch, "
+                                     "oder nicht berechtigt"
+                                   : std::string("Broker lehnt ab: ") + mosquitto_connack_string(rc));
+        return;
+    }
+    w.verbunden = true;
+    w.pause = PAUSE_ERSTE;
+    w.zustand_setzen(Zustand::VERBUNDEN, "Broker verbunden");
+    const std::string status = thema(w.einst, "status");
+    mosquitto_publish(m, nullptr, status.c_str(), 6, "online", QOS, true);
+    // The retained rows go again: the broker may have lost them.
+    std::lock_guard<std::mutex> lock(w.mutex);
+    for (const auto& [adresse, zeile] : w.zeilen)
+        w.neu.insert(adresse);
+}
+
+void Veroeffentlicher::Werk::bei_publish(mosquitto*, void* obj, int mid)
+{
+    Werk& w = *static_cast<Werk*>(obj);
+    if (mid == w.offline_mid)
+        w.offline_bestaetigt = true;
+    for (Gesendet& g : w.unterwegs)
+        if (g.mid == mid)
+            g.bestaetigt = true;
+    // The position moves over the acknowledged messages in order only.
+    while (!w.unterwegs.empty() && w.unterwegs.front().bestaetigt) {
+        w.zeiger = w.unterwegs.front().ende;
+        w.unterwegs.pop_front();
+    }
+}
+
+void Veroeffentlicher::Werk::bei_log(mosquitto*, void* obj, int level, const char* text)
+{
+    if (level & MOSQ_LOG_ERR)
+        static_cast<Werk*>(obj)->fehler = text;
+}
+
+bool Veroeffentlicher::Werk::datei_waehlen()
+{
+    const auto jetzt = Uhr::now();
+    if (jetzt - gesucht < SUCHEN_ABSTAND)
+        return false;
+    gesucht = jetzt;
+    const std::vector<Pfad> offen = offene_ausgaenge(ordner, eigenes());
+    if (offen.empty())
+        return false;
+    zeiger = zeiger_gesichert = zeiger_lesen(offen.front());
+    am_ende = false;
+    // This run's outbox is listed only once the journal names it.
+    leser_eigen = ist_eigenes(offen.front());
+    return leser.oeffnen(offen.front(), zeiger);
+}
+
+void Veroeffentlicher::Werk::senden()
+{
+    std::set<uint32_t> rows;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        rows.swap(neu);
+        for (const uint32_t a : rows) {
+            const std::string t = teilnehmer_thema(einst, a);
+            const std::string& z = zeilen[a];
+            mosquitto_publish(m, nullptr, t.c_str(), int(z.size()), z.data(), QOS, true);
+        }
+    }
+    if (!leser.offen() && !datei_waehlen())
+        return;
+    const std::string telegramm = thema(einst, "telegramm"), status = thema(einst, "status");
+    AusgangNachricht n;
+    while (unterwegs.size() < FENSTER) {
+        if (!leser.naechste(n)) {
+            am_ende = true;
+            break;
+        }
+        am_ende = false;
+        int mid = 0;
+        const std::string& t = n.art == 'T' ? telegramm : status;
+        const int rc = mosquitto_publish(m, &mid, t.c_str(), int(n.json.size()), n.json.data(), QOS, false);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            trennen(mosquitto_strerror(rc));
+            return;
+        }
+        unterwegs.push_back({mid, n.ende, false});
+    }
+    zeiger_sichern(false);
+    // An earlier run's outbox that is all acknowledged is done; this run's
+    // grows for as long as it runs.
+    if (am_ende && unterwegs.empty() && !leser_eigen) {
+        zeiger_sichern(true);
+        leser.schliessen();
+        gesucht = {};
+    }
+}
+
+bool Veroeffentlicher::Werk::alles_gesendet()
+{
+    // After the journal's end nothing more comes: done when this run's
+    // outbox, the last one, is read to its end and acknowledged.
+    if (!unterwegs.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!neu.empty())
+            return false;
+    }
+    if (leser.offen())
+        return am_ende && leser_eigen;
+    gesucht = {};
+    return !datei_waehlen();
+}
+
+bool Veroeffentlicher::Werk::ist_eigenes(const Pfad& p) const
+{
+    std::error_code ec;
+    const Pfad eigen = eigenes();
+    return !eigen.empty() && std::filesystem::equivalent(p, eigen, ec);
+}
+
+void Veroeffentlicher::Werk::zeiger_sichern(bool jetzt)
+{
+    if (!leser.offen() || zeiger == zeiger_gesichert)
+        return;
+    if (!jetzt && Uhr::now() - gesichert < ZEIGER_ABSTAND)
+        return;
+    gesichert = Uhr::now();
+    if (zeiger_schreiben(leser.pfad(), zeiger))
+        zeiger_gesichert = zeiger;
+}
+
+void Veroeffentlicher::Werk::abmelden()
+{
+    // The end is said before the connection goes: a clean disconnect sends no last will.
+    const std::string status = thema(einst, "status");
+    offline_bestaetigt = false;
+    if (mosquitto_publish(m, &offline_mid, status.c_str(), 7, "offline", QOS, true) == MOSQ_ERR_SUCCESS) {
+        const auto bis = Uhr::now() + std::chrono::seconds(2);
+        while (!offline_bestaetigt && Uhr::now() < bis && mosquitto_loop(m, 20, 1) == MOSQ_ERR_SUCCESS) {
+        }
+    }
+    mosquitto_disconnect(m);
+    mosquitto_loop(m, 20, 1);
+    zustand_setzen(Zustand::GETRENNT, "Broker getrennt");
+}
