@@ -7,17 +7,6 @@
 
 namespace {
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t tage(int64_t j, unsigned m, unsigned t)
-{
-    j -= m <= 2;
-    const int64_t era = (j >= 0 ? j : j - 399) / 400;
-    const unsigned yoe = unsigned(j - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + t - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int64_t(doe) - 719468;
-}
-
 void zahl(std::string& out, const char* feld, uint64_t wert)
 {
     out += ",\"";
@@ -68,10 +57,7 @@ std::string json_text(std::string_view roh)
 std::string iso_zeit(time_t zeit, unsigned ms)
 {
     const std::tm l = ortszeit(zeit);
-    // The offset is what local time reads ahead of UTC at this moment.
-    const int64_t lokal = tage(int64_t(l.tm_year) + 1900, unsigned(l.tm_mon + 1), unsigned(l.tm_mday)) * 86400
-                          + l.tm_hour * 3600 + l.tm_min * 60 + l.tm_sec;
-    const int64_t versatz = (lokal - int64_t(zeit)) / 60;
+    const int64_t versatz = ortsversatz(zeit) / 60;
     const int64_t betrag = versatz < 0 ? -versatz : versatz;
     char out[48];
     std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d.%03u%c%02d:%02d", l.tm_year + 1900, l.tm_mon + 1,

@@ -4,6 +4,8 @@
 #include <string>
 
 std::tm ortszeit(time_t t);
+// Seconds that local time reads ahead of UTC at `t` (negative west of Greenwich).
+long long ortsversatz(time_t t);
 
 // "2024/03/05" (trenner '/'): the year counts from 2000 in 8 bits, as the
 // receiver's clock does, so 1999 shows as 20255 and 2256 as 2000.

@@ -76,26 +76,6 @@ std::string Verlauf::text(size_t i, int spalte) const
 
 namespace {
 
-// Seconds from 1970-01-01 to this civil date (proleptic Gregorian).
-int64_t tage_seit_1970(int64_t jahr, unsigned monat, unsigned tag)
-{
-    jahr -= monat <= 2;
-    const int64_t era = (jahr >= 0 ? jahr : jahr - 399) / 400;
-    const unsigned yoe = unsigned(jahr - era * 400);
-    const unsigned doy = (153 * (monat > 2 ? monat - 3 : monat + 9) + 2) / 5 + tag - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + int64_t(doe) - 719468;
-}
-
-// How far local time is ahead of UTC at `zeit`: labels fall on round local times.
-int64_t ortsversatz(time_t zeit)
-{
-    const std::tm t = ortszeit(zeit);
-    const int64_t lokal = tage_seit_1970(int64_t(t.tm_year) + 1900, unsigned(t.tm_mon + 1), unsigned(t.tm_mday)) * 86400 +
-                          t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
-    return lokal - int64_t(zeit);
-}
-
 std::string beschriftung(time_t zeit, int schritt)
 {
     const std::tm t = ortszeit(zeit);
