@@ -5,7 +5,10 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <mosquitto.h>
 
@@ -353,16 +356,17 @@ bool Veroeffentlicher::Werk::datei_waehlen()
 
 void Veroeffentlicher::Werk::senden()
 {
-    std::set<uint32_t> rows;
+    // Taken out under the lock, published outside it: libmosquitto calls
+    // back with its own locks held, and the callbacks take this one.
+    std::vector<std::pair<std::string, std::string>> rows;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        rows.swap(neu);
-        for (const uint32_t a : rows) {
-            const std::string t = teilnehmer_thema(einst, a);
-            const std::string& z = zeilen[a];
-            mosquitto_publish(m, nullptr, t.c_str(), int(z.size()), z.data(), QOS, true);
-        }
+        for (const uint32_t a : neu)
+            rows.emplace_back(teilnehmer_thema(einst, a), zeilen[a]);
+        neu.clear();
     }
+    for (const auto& [t, z] : rows)
+        mosquitto_publish(m, nullptr, t.c_str(), int(z.size()), z.data(), QOS, true);
     if (!leser.offen() && !datei_waehlen())
         return;
     const std::string telegramm = thema(einst, "telegramm"), status = thema(einst, "status");
