@@ -133,11 +133,13 @@ zev_win_cmake_build() {
 }
 
 # libxlsxwriter with its bundled minizip and Debian's mingw zlib, static: the
-# program stays one file. Numbers printed locale-free (its own dtoa).
+# program stays one file. Numbers printed locale-free (its own dtoa). Without
+# its bundled MD5 (only for telling repeated images apart, and the workbooks
+# hold none): its MD5_* functions would clash with OpenSSL's in the same link.
 zev_win_xlsxwriter() {
     zev_win_cache
-    local options=(-DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
-        -DCMAKE_BUILD_TYPE=Release) src
+    local options=(-DBUILD_SHARED_LIBS=OFF -DUSE_DTOA_LIBRARY=ON -DUSE_NO_MD5=ON -DBUILD_TESTS=OFF
+        -DBUILD_EXAMPLES=OFF -DCMAKE_BUILD_TYPE=Release) src
     if zev_win_cached xlsxwriter "$ZEV_XLSXWRITER_VERSION" "$(zev_win_key "${options[@]}")"; then
         ZEV_XLSXWRITER_PREFIX=$ZEV_PREFIX
         return 0
