@@ -50,10 +50,10 @@ zev_win_deb_src() {
 
 # apt-get source PACKAGE[=DEBIAN_VERSION] into DIR; prints the unpacked folder.
 zev_win_source() {
-    local wunsch=$1 pkg=${1%%=*} version=$2 dir=$3
+    local wanted=$1 pkg=${1%%=*} version=$2 dir=$3
     zev_win_deb_src "$pkg" >&2
     mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq "$wunsch" >/dev/null 2>"$dir/apt-source.log") \
+    (cd "$dir" && apt-get source -qq "$wanted" >/dev/null 2>"$dir/apt-source.log") \
         || { cat "$dir/apt-source.log" >&2; return 1; }
     local src
     src=$(find "$dir" -maxdepth 1 -type d -name "$pkg-$version*" | head -1)
