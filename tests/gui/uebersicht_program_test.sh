@@ -11,10 +11,7 @@ export XDG_DATA_HOME="$work/data"
 
 cd "$work"
 printf 'Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\nEintrag: Flur\t005 000 000 000 001\r\n' >konfig.vlk
-HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" 2>"$work/stderr" &
-pid=$!
-wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
-wait_for '[ "$(stat opens)" -eq 1 ]'
+start_program
 sim send 'RX;050;001;064;226;001;000;001' >/dev/null
 python3 "$src/tools/scripts/uebersicht.py" "$pid" oeffnen
 # Heard while the overview is open: a low battery, and a sender the directory does not name.
@@ -30,9 +27,5 @@ expected=$(printf '\xef\xbb\xbf"Name";"Adresse";"Telegramme";"Zuletzt";"Lebendme
 "unbekannt";9;1;T;;30;30;30;"schwaches Signal";\r')
 if [ "$rows" != "$expected" ]; then echo "saved overview:"; cat -A "$work/liste.csv"; exit 1; fi
 
-python3 "$src/tools/scripts/close_window.py" "$title"
-status=0
-wait "$pid" || status=$?
-if [ "$status" -ne 0 ]; then echo "exit status $status"; cat "$work/stderr"; exit 1; fi
-if grep -q "hidsim: misuse" "$work/stderr"; then cat "$work/stderr"; exit 1; fi
+end_program
 echo "the overview opened with Ctrl+T, followed the telegrams and was saved with Ctrl+S"
