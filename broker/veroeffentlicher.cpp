@@ -27,8 +27,10 @@ constexpr std::chrono::milliseconds ZEIGER_ABSTAND{1000};
 constexpr std::chrono::milliseconds SUCHEN_ABSTAND{500};
 constexpr int KEEPALIVE_S = 30;
 // The outbox is looked at this often at most: acknowledgements come one by
-// one, and a look per acknowledgement would cost more than the sending.
-constexpr std::chrono::milliseconds PUMPEN_ABSTAND{10};
+// one, and a look per acknowledgement would cost more than the sending. Each
+// look costs a handful of system calls besides the messages'; with the window
+// above it still passes 8000 messages a second when a backlog goes out.
+constexpr std::chrono::milliseconds PUMPEN_ABSTAND{25};
 constexpr int QOS = 1;
 
 using Uhr = std::chrono::steady_clock;
@@ -308,6 +310,9 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     }
     w.verbunden = true;
     w.pause = PAUSE_ERSTE;
+    // With a log callback libmosquitto formats a line for every message sent
+    // and every acknowledgement; the errors it is for come while connecting.
+    mosquitto_log_callback_set(m, nullptr);
     w.zustand_setzen(Zustand::VERBUNDEN, "Broker verbunden");
     const std::string status = thema(w.einst, "status");
     mosquitto_publish(m, nullptr, status.c_str(), 6, "online", QOS, true);
@@ -322,9 +327,12 @@ void Veroeffentlicher::Werk::bei_publish(mosquitto*, void* obj, int mid)
     Werk& w = *static_cast<Werk*>(obj);
     if (mid == w.offline_mid)
         w.offline_bestaetigt = true;
+    // Acknowledgements come in order as a rule: the first is the one.
     for (Gesendet& g : w.unterwegs)
-        if (g.mid == mid)
+        if (g.mid == mid) {
             g.bestaetigt = true;
+            break;
+        }
     // The position moves over the acknowledged messages in order only.
     while (!w.unterwegs.empty() && w.unterwegs.front().bestaetigt) {
         w.zeiger = w.unterwegs.front().ende;
