@@ -164,8 +164,10 @@ bool AusgangLeser::naechste(AusgangNachricht& n)
         char stueck[8192];
         const size_t gelesen = std::fread(stueck, 1, sizeof stueck, datei_);
         if (gelesen == 0) {
-            // At the end for now: the writer may append more.
-            std::clearerr(datei_);
+            // At the end for now: the writer may append more. A seek, not
+            // clearerr(): the Windows C runtime keeps its own end-of-file
+            // mark on the descriptor, and only a seek clears it.
+            std::fseek(datei_, 0, SEEK_CUR);
             return false;
         }
         puffer_.append(stueck, gelesen);

@@ -14,6 +14,7 @@
 
 #include "broker/ausgang.h"
 #include "broker/nachricht.h"
+#include "broker/vertrauen.h"
 
 namespace {
 
@@ -260,11 +261,12 @@ void Veroeffentlicher::Werk::verbinden()
     if (!einst.benutzer.empty())
         mosquitto_username_pw_set(m, einst.benutzer.c_str(), einst.passwort.c_str());
     if (adresse.tls) {
-        const int rc = einst.ca_datei.empty() ? mosquitto_int_option(m, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+        const int rc = einst.ca_datei.empty() ? systemvertrauen_setzen(m, adresse.host)
                                               : mosquitto_tls_set(m, einst.ca_datei.c_str(), nullptr, nullptr,
                                                                   nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
-            trennen("CA-Datei " + einst.ca_datei + " nicht lesbar");
+            trennen(einst.ca_datei.empty() ? "Zertifikatsspeicher des Systems nicht nutzbar"
+                                           : "CA-Datei " + einst.ca_datei + " nicht lesbar");
             return;
         }
     }

@@ -25,3 +25,30 @@ wait_for() {
 
 # Asks the window with this title to close, as its close box does.
 close_window() { python3 "$src/tools/scripts/close_window.py" "$@"; }
+
+# In the current folder: a CA made for the test ($1.crt, $1.key).
+test_ca() { openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.crt" -days 2 -subj "/CN=$1" 2>/dev/null; }
+
+# In the current folder: the CA zev-ca and the broker's certificate for
+# 127.0.0.1 signed by it (server.crt, server.key); Debian's mosquitto started
+# as $broker with a plain listener on port $1 and a TLS one on $2.
+broker_start() {
+    test_ca zev-ca
+    openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 2>/dev/null
+    printf 'subjectAltName=IP:127.0.0.1\n' >san.ext
+    openssl x509 -req -in server.csr -CA zev-ca.crt -CAkey zev-ca.key -CAcreateserial -days 2 \
+        -extfile san.ext -out server.crt 2>/dev/null
+    # As root the broker would drop to the user mosquitto, which cannot read here.
+    cat >broker.conf <<CONF
+user $(id -un)
+per_listener_settings false
+allow_anonymous true
+listener $1 127.0.0.1
+listener $2 127.0.0.1
+certfile $PWD/server.crt
+keyfile $PWD/server.key
+CONF
+    mosquitto -c broker.conf >broker.log 2>&1 &
+    broker=$!
+    wait_for "(exec 3<>/dev/tcp/127.0.0.1/$1) && (exec 3<>/dev/tcp/127.0.0.1/$2)" 20
+}

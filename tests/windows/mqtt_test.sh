@@ -11,32 +11,11 @@ work=$(mktemp -d)
 trap 'kill ${broker:-} ${sub:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
-# A CA, the broker's certificate for 127.0.0.1 signed by it, and a second CA
-# that signed nothing of the broker's.
-ca() { openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.crt" -days 2 -subj "/CN=$1" 2>/dev/null; }
-ca zev-ca
-ca fremd-ca
-openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1\n' >san.ext
-openssl x509 -req -in server.csr -CA zev-ca.crt -CAkey zev-ca.key -CAcreateserial -days 2 \
-    -extfile san.ext -out server.crt 2>/dev/null
-
+# The broker with a CA's certificate, and a second CA that signed nothing of the broker's.
 plain=$(free_port)
 tls=$(free_port)
-# As root the broker would drop to the user mosquitto, which cannot read here.
-cat >broker.conf <<CONF
-user $(id -un)
-per_listener_settings false
-allow_anonymous true
-listener $plain 127.0.0.1
-listener $tls 127.0.0.1
-cafile $work/zev-ca.crt
-certfile $work/server.crt
-keyfile $work/server.key
-CONF
-mosquitto -c broker.conf >broker.log 2>&1 &
-broker=$!
-wait_for "(exec 3<>/dev/tcp/127.0.0.1/$plain) && (exec 3<>/dev/tcp/127.0.0.1/$tls)" 20
+broker_start "$plain" "$tls"
+test_ca fremd-ca
 
 # Line-buffered: its SUBACK must show before anything is published.
 stdbuf -oL mosquitto_sub -d -h 127.0.0.1 -p "$plain" -q 1 -v -t 'zev/test/#' >sub.out 2>&1 &
