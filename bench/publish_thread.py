@@ -110,8 +110,14 @@ def main():
         wait_for(lambda: os.path.exists(sock), 120, "the simulator's socket")
 
         def stats():
-            return json.loads(subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "stats"],
-                                             capture_output=True, text=True).stdout)
+            # Under callgrind the simulator may not answer in time: asked again.
+            while True:
+                out = subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "stats"],
+                                     capture_output=True, text=True).stdout
+                try:
+                    return json.loads(out)
+                except ValueError:
+                    time.sleep(0.5)
         wait_for(lambda: stats()["opens"] >= 1, 120, "the program to open the receiver")
         tid = None if args.callgrind else publishing_thread(prog.pid)
         strace = None
