@@ -5,6 +5,7 @@
 
 #include "broker/nachricht.h"
 #include "common/cp1252.h"
+#include "common/ortszeit.h"
 
 namespace {
 
@@ -219,17 +220,6 @@ const std::string* text_feld(const std::map<std::string, Wert>& felder, const ch
     return it == felder.end() || it->second.art != Wert::TEXT ? nullptr : &it->second.text;
 }
 
-// Days since 1970-01-01 of a date of the Gregorian calendar.
-int64_t tage(int64_t j, unsigned m, unsigned t)
-{
-    j -= m <= 2;
-    const int64_t era = (j >= 0 ? j : j - 399) / 400;
-    const unsigned jde = unsigned(j - era * 400);
-    const unsigned jt = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + t - 1;
-    const unsigned ed = jde * 365 + jde / 4 - jde / 100 + jt;
-    return era * 146097 + int64_t(ed) - 719468;
-}
-
 } // namespace
 
 bool iso_zeit_lesen(std::string_view s, time_t& zeit, unsigned& ms)
@@ -256,7 +246,7 @@ bool iso_zeit_lesen(std::string_view s, time_t& zeit, unsigned& ms)
         || minute > 59 || sekunde > 60 || vs > 14 || vm > 59)
         return false;
     const int64_t versatz = (s[23] == '-' ? -1 : 1) * int64_t(vs * 3600 + vm * 60);
-    zeit = time_t(tage(jahr, monat, tag) * 86400 + stunde * 3600 + minute * 60 + sekunde - versatz);
+    zeit = time_t(tage_seit_1970(jahr, monat, tag) * 86400 + stunde * 3600 + minute * 60 + sekunde - versatz);
     ms = zahl(20, 3);
     return true;
 }

@@ -351,8 +351,11 @@ void Veroeffentlicher::Werk::bei_log(mosquitto*, void* obj, int level, const cha
 void Veroeffentlicher::Werk::bei_nachricht(mosquitto*, void* obj, const mosquitto_message* n)
 {
     const Werk& w = *static_cast<Werk*>(obj);
-    if (n->topic && n->payloadlen >= 0)
-        w.nachricht(n->topic, std::string_view(static_cast<const char*>(n->payload), size_t(n->payloadlen)));
+    // An empty message has no payload at all.
+    if (n->topic)
+        w.nachricht(n->topic, n->payload && n->payloadlen > 0
+                                  ? std::string_view(static_cast<const char*>(n->payload), size_t(n->payloadlen))
+                                  : std::string_view());
 }
 
 bool Veroeffentlicher::Werk::datei_waehlen()

@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include <wx/stdpaths.h>
 
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
@@ -94,6 +95,10 @@ protected:
     }
     void TearDown() override
     {
+        if (b_ > 0) {
+            kill(b_, SIGKILL);
+            waitpid(b_, nullptr, 0);
+        }
         GuiTest::TearDown();
         broker_einstellungen() = BrokerEinstellungen{};
         if (broker_ > 0) {
@@ -102,12 +107,12 @@ protected:
         }
     }
 
-    // Published on `thema` by mosquitto_pub, byte for byte from a file.
+    // Published on `thema` by mosquitto_pub, byte for byte from a file; empty as a message without payload.
     void veroeffentlichen(const std::string& nutzlast, const std::string& thema = B_THEMA)
     {
         schreiben("nutzlast", nutzlast);
         const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + thema +
-                                   "' -f '" + dir_ + "/nutzlast'";
+                                   (nutzlast.empty() ? "' -n" : "' -f '" + dir_ + "/nutzlast'");
         ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
     }
 
@@ -122,8 +127,38 @@ protected:
         return "";
     }
 
+    // The program without a window as receiver "Haus B" of the same site, with
+    // a simulated receiver of its own and its own data folder; its simulator's
+    // command line is returned.
+    std::string haus_b_starten()
+    {
+        const std::string bau = wxPathOnly(wxStandardPaths::Get().GetExecutablePath()).utf8_string();
+        const std::string sock = dir_ + "/b.sock", daten = dir_ + "/daten_b", url = "mqtt://127.0.0.1:" + std::to_string(port_);
+        b_ = fork();
+        if (b_ == 0) {
+            const std::string log = dir_ + "/b.err", programm = bau + "/zev-datalogger", sim = bau + "/libhidsim.so";
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            setenv("HIDSIM_SOCKET", sock.c_str(), 1);
+            setenv("HIDSIM_START", "plugged", 1);
+            setenv("XDG_DATA_HOME", daten.c_str(), 1);
+            setenv("LD_PRELOAD", sim.c_str(), 1);
+            // Under AddressSanitizer the simulator preloaded comes before its runtime.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string asan_neu = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+            setenv("ASAN_OPTIONS", asan_neu.c_str(), 1);
+            unsetenv("DISPLAY");
+            execl(programm.c_str(), programm.c_str(), "--ohne-fenster", "--broker", url.c_str(), "--standort", "Klinik",
+                  "--empfaenger", "Haus B", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_TRUE(warte_bis([&] { return std::filesystem::exists(sock); }));
+        return bau + "/hidsim --socket '" + sock + "'";
+    }
+
     int port_ = 0;
     pid_t broker_ = -1;
+    pid_t b_ = -1;
 };
 
 TEST_F(FolgenTest, TheOtherReceiversTelegramsFeedTheOverviewOnly)
@@ -167,6 +202,27 @@ TEST_F(FolgenTest, TheOtherReceiversTelegramsFeedTheOverviewOnly)
     EXPECT_EQ(fenster->WxListe->GetItemText(0, Uebersicht::JE_EMPFAENGER + 1).utf8_string(), "80");
 }
 
+TEST_F(FolgenTest, TwoProgramsAsTwoReceiversOfOneSiteGiveOneOverview)
+{
+    const std::string hidsim_b = haus_b_starten();
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+    }));
+    // Haus B hears the central unit, which we do not; again until our subscription has it.
+    const std::string senden_b = hidsim_b + " send 'RX;070;001;001;002;003;004;001' >/dev/null";
+    ASSERT_TRUE(warte_bis(
+        [&] {
+            EXPECT_EQ(std::system(senden_b.c_str()), 0);
+            return warte_bis([&] { return zeile("Zentrale") == "Haus B|70"; }, 1000);
+        },
+        30000))
+        << zeile("Zentrale") << " " << lesen("b.err");
+    EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
+    EXPECT_EQ(frame_->uebersicht().zusammenfassung().substr(0, 15), "2 von 2 geh\xC3\xB6rt");
+    EXPECT_EQ(zeilen(), 2);
+}
+
 TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 {
     ASSERT_TRUE(warte_bis([&] {
@@ -190,6 +246,7 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
         telegramm_b("\xc0\xaf", 7, 10),                    // overlong UTF-8
         "{\"a\":[[[[[[[[{}]]]]]]]]}",                      // nested junk
         gut + gut,                                         // two in one
+        "",                                                // none at all
     };
     for (const std::string& n : feindlich)
         veroeffentlichen(n);
