@@ -51,6 +51,9 @@ public:
     void empfaenger_benennen(const std::string& name);
     // Every receiver heard since the start, ours first.
     const std::vector<std::string>& empfaenger() const { return empfaenger_; }
+    // The columns the exports write: up to HINWEISE, and once another receiver
+    // was heard also the best receiver and its signal.
+    int ausgabe_spalten() const { return empfaenger_.size() > 1 ? int(JE_EMPFAENGER) : int(SPALTEN); }
     // Messages from the broker that were not taken, said in the summary line.
     void abgewiesen_setzen(uint64_t anzahl);
     // Every row back to "nicht gehört"; unknown senders go.
