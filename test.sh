@@ -29,7 +29,7 @@ mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 echo "== fuzzers (clang, libFuzzer, AddressSanitizer)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZEV_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$jobs"
-for f in fuzz_directory fuzz_report fuzz_logfile; do
+for f in fuzz_directory fuzz_report fuzz_logfile fuzz_empfang; do
     mkdir -p "$scratch/corpus-$f"
     build-fuzz/tests/fuzz/$f -max_total_time="${ZEV_FUZZ_SECONDS:-20}" -print_final_stats=0 \
         "$scratch/corpus-$f" "$root/tests/fuzz/seeds/$f" 2>"$scratch/$f.log" \

@@ -24,6 +24,7 @@ class Journal;
 class Uebersicht;
 class UebersichtFenster;
 class Veroeffentlicher;
+class Empfangsschlange;
 
 // Makes the main window as the program shows it, the application's top
 // window, and shows it: the program, the tests and the benchmarks all start here.
@@ -70,6 +71,8 @@ public:
     // Hands the overview rows that changed since the last call to the broker;
     // not the shared row of the unknown senders beyond the limit.
     void broker_teilnehmer_senden();
+    // Hands the followed receivers' telegrams waiting to the overview.
+    void gefolgte_aufnehmen();
     // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
     void Mnubroker1015Click(wxCommandEvent& event);
 
@@ -158,6 +161,10 @@ private:
     std::unordered_map<uint32_t, Telegramm> teilnehmer_neu_;
     // Sends them now and then, while a broker is set.
     std::unique_ptr<wxTimer> broker_zeilen_takt_;
+    // The followed receivers' telegrams on their way from the broker to the
+    // overview, which takes them on its own timer.
+    std::shared_ptr<Empfangsschlange> gefolgt_;
+    std::unique_ptr<wxTimer> broker_folgen_takt_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

@@ -58,6 +58,10 @@ UebersichtListe::UebersichtListe(wxWindow* parent, const Uebersicht& modell)
 {
     for (int s = 0; s < Uebersicht::SPALTEN; ++s)
         AppendColumn(Uebersicht::ueberschrift(s), SPALTEN[s].ausrichtung, FromDIP(SPALTEN[s].breite));
+    for (int s = Uebersicht::SPALTEN; s < Uebersicht::JE_EMPFAENGER; ++s)
+        AppendColumn(wxString::FromUTF8(modell.spaltenname(s)), s == Uebersicht::BESTER ? wxLIST_FORMAT_LEFT
+                                                                                         : wxLIST_FORMAT_RIGHT,
+                     FromDIP(s == Uebersicht::BESTER ? 140 : 80));
     // Red as the log's flagged rows; rows not heard recede.
     rot_.SetTextColour(*wxRED);
     grau_.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
@@ -99,6 +103,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxSchwelle = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255,
                                 modell_.signal_schwelle());
 
+    WxJeEmpfaenger = new wxCheckBox(panel, wxID_ANY, wxString::FromUTF8("Signal je Empf\xC3\xA4nger"));
+
     // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
     wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
     for (wxButton* knopf : {WxZuruecksetzen, WxSpeichern, WxBericht})
@@ -107,6 +113,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     schwelle->AddSpacer(FromDIP(16));
     schwelle->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
     schwelle->Add(WxSchwelle);
+    schwelle->AddSpacer(FromDIP(16));
+    schwelle->Add(WxJeEmpfaenger, wxSizerFlags().Center());
     knoepfe->Add(schwelle, wxSizerFlags().Border(wxBOTTOM, FromDIP(8)));
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxZusammenfassung, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
@@ -144,6 +152,10 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         folgen();
     });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });
+    WxJeEmpfaenger->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        gezeigt_ = UINT64_MAX;
+        folgen();
+    });
     WxListe->Bind(wxEVT_LIST_COL_CLICK, &UebersichtFenster::OnSpalte, this);
     // A double-click or Enter on a row opens that participant's history.
     WxListe->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
@@ -190,6 +202,7 @@ void UebersichtFenster::folgen()
     gezeigt_ = modell_.stand();
     letzte_folge_ = std::chrono::steady_clock::now();
     modell_.ordnen();
+    spalten_anpassen();
     const long n = long(modell_.zeilen());
     if (WxListe->GetItemCount() != n) {
         WxListe->SetItemCount(n);
@@ -212,6 +225,19 @@ void UebersichtFenster::folgen()
     const wxString text = wxString::FromUTF8(modell_.zusammenfassung()) + hinweis_;
     if (WxZusammenfassung->GetLabel() != text)
         WxZusammenfassung->SetLabel(text);
+}
+
+void UebersichtFenster::spalten_anpassen()
+{
+    const int soll = Uebersicht::JE_EMPFAENGER + (WxJeEmpfaenger->GetValue() ? int(modell_.empfaenger().size()) : 0);
+    int ist = WxListe->GetColumnCount();
+    if (ist == soll)
+        return;
+    while (ist > soll)
+        WxListe->DeleteColumn(--ist);
+    for (; ist < soll; ++ist)
+        WxListe->AppendColumn(wxString::FromUTF8(modell_.spaltenname(ist)), wxLIST_FORMAT_RIGHT, FromDIP(110));
+    WxListe->Refresh();
 }
 
 void UebersichtFenster::OnSpalte(wxListEvent& event)

@@ -3,6 +3,7 @@
 // and the weak-signal threshold. It shows the main window's model; closing it
 // only hides it.
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -52,6 +53,8 @@ public:
     wxButton* WxBericht = nullptr;
     // "Schwaches Signal unter": the weak-signal threshold, 0 off.
     wxSpinCtrl* WxSchwelle = nullptr;
+    // "Signal je Empfänger": one signal column per receiver besides the best one's.
+    wxCheckBox* WxJeEmpfaenger = nullptr;
     wxFileDialog* WxSaveDialog = nullptr;
     wxFileDialog* WxBerichtDialog = nullptr;
 
@@ -61,6 +64,8 @@ private:
     void bericht();
 
     void schwelle_setzen(int schwelle);
+    // The receivers' columns as the model knows them and the checkbox asks.
+    void spalten_anpassen();
 
     void OnClose(wxCloseEvent& event);
     void OnSpalte(wxListEvent& event);

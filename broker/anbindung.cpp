@@ -4,11 +4,13 @@
 #include "app/frame.h"
 #include "broker/ausgang.h"
 #include "broker/broker_dialog.h"
+#include "broker/empfang.h"
 #include "broker/einstellungen.h"
 #include "broker/nachricht.h"
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
+#include "common/cp1252.h"
 
 namespace {
 
@@ -16,12 +18,16 @@ namespace {
 // at a thousand telegrams a second from as many participants, a row per
 // telegram would double what goes to the broker.
 constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{10000};
+// The followed receivers' telegrams reach the overview this often.
+constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 
 } // namespace
 
 void ZEV_DataLoggerFrm::broker_starten()
 {
     BrokerEinstellungen& e = broker_einstellungen();
+    // The overview names our own receiver with or without a broker.
+    uebersicht_->empfaenger_benennen(e.empfaenger);
     if (!e.an)
         return;
     std::string fehler;
@@ -40,10 +46,20 @@ void ZEV_DataLoggerFrm::broker_starten()
     Journal* j = journal.get();
     if (j)
         j->beilage_setzen(ausgang_beilage());
+    const std::vector<std::string> gefolgte = gefolgte_empfaenger(e);
+    Veroeffentlicher::Nachricht nachricht;
+    if (!gefolgte.empty()) {
+        gefolgt_ = std::make_shared<Empfangsschlange>(e.standort, gefolgte);
+        nachricht = [s = gefolgt_](std::string_view thema, std::string_view nutzlast) { s->nachricht(thema, nutzlast); };
+        broker_folgen_takt_ = std::make_unique<wxTimer>();
+        broker_folgen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { gefolgte_aufnehmen(); });
+        broker_folgen_takt_->Start(int(FOLGEN_ABSTAND.count()));
+    }
     // The state reaches the overview's summary line on the user-interface thread.
     broker_ = std::make_unique<Veroeffentlicher>(
         e, *adresse, daten / "journal", [j] { return j ? j->beilage_datei() : Pfad(); },
-        [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); });
+        [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); },
+        std::move(nachricht));
     uebersicht_->verbindung_setzen(broker_->zustand_text());
     broker_zeilen_takt_ = std::make_unique<wxTimer>();
     broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { broker_teilnehmer_senden(); });
@@ -85,12 +101,22 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
     teilnehmer_neu_.clear();
 }
 
+void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
+{
+    // The overview only: the log table and the journal stay our own receiver's.
+    for (const Gefolgt& g : gefolgt_->abholen())
+        uebersicht_->empfangen(g.t, cp1252_to_utf8(g.name), g.empfaenger);
+    uebersicht_->abgewiesen_setzen(gefolgt_->abgewiesen());
+}
+
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
     broker_zeilen_takt_.reset();
+    broker_folgen_takt_.reset();
     broker_teilnehmer_senden();
     if (broker_)
         broker_->beenden(grenze);
     broker_.reset();
+    gefolgt_.reset();
     uebersicht_->verbindung_setzen("");
 }

@@ -13,6 +13,7 @@
 #include <mosquitto.h>
 
 #include "broker/ausgang.h"
+#include "broker/empfang.h"
 #include "broker/nachricht.h"
 #include "broker/vertrauen.h"
 
@@ -58,9 +59,10 @@ std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse)
 }
 
 struct Veroeffentlicher::Werk {
-    Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g)
+    Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g,
+         Nachricht n)
         : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f)),
-          geaendert(std::move(g))
+          geaendert(std::move(g)), nachricht(std::move(n))
     {
     }
 
@@ -81,12 +83,14 @@ struct Veroeffentlicher::Werk {
     static void bei_connect(mosquitto*, void* obj, int rc);
     static void bei_publish(mosquitto*, void* obj, int mid);
     static void bei_log(mosquitto*, void* obj, int level, const char* text);
+    static void bei_nachricht(mosquitto*, void* obj, const mosquitto_message* n);
 
     const BrokerEinstellungen einst;
     const BrokerAdresse adresse;
     const Pfad ordner;
     const std::function<Pfad()> eigenes;
     const std::function<void()> geaendert;
+    const Nachricht nachricht;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -120,9 +124,10 @@ struct Veroeffentlicher::Werk {
 };
 
 Veroeffentlicher::Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner,
-                                   std::function<Pfad()> eigenes, std::function<void()> geaendert)
+                                   std::function<Pfad()> eigenes, std::function<void()> geaendert,
+                                   Nachricht nachricht)
     : werk_(std::make_unique<Werk>(std::move(e), std::move(a), std::move(ordner), std::move(eigenes),
-                                   std::move(geaendert)))
+                                   std::move(geaendert), std::move(nachricht)))
 {
     static std::once_flag init;
     std::call_once(init, [] { mosquitto_lib_init(); });
@@ -255,6 +260,7 @@ void Veroeffentlicher::Werk::verbinden()
     mosquitto_connect_callback_set(m, bei_connect);
     mosquitto_publish_callback_set(m, bei_publish);
     mosquitto_log_callback_set(m, bei_log);
+    mosquitto_message_callback_set(m, bei_nachricht);
     mosquitto_max_inflight_messages_set(m, FENSTER + 16);
     const std::string status = thema(einst, "status");
     mosquitto_will_set(m, status.c_str(), 7, "offline", QOS, true);
@@ -318,6 +324,10 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     w.zustand_setzen(Zustand::VERBUNDEN, "Broker verbunden");
     const std::string status = thema(w.einst, "status");
     mosquitto_publish(m, nullptr, status.c_str(), 6, "online", QOS, true);
+    // A clean session forgets the subscriptions: made again on every connection.
+    if (w.nachricht)
+        for (const std::string& t : gefolgte_themen(w.einst))
+            mosquitto_subscribe(m, nullptr, t.c_str(), QOS);
     // The retained rows go again: the broker may have lost them.
     std::lock_guard<std::mutex> lock(w.mutex);
     for (const auto& [adresse, zeile] : w.zeilen)
@@ -346,6 +356,16 @@ void Veroeffentlicher::Werk::bei_log(mosquitto*, void* obj, int level, const cha
 {
     if (level & MOSQ_LOG_ERR)
         static_cast<Werk*>(obj)->fehler = text;
+}
+
+void Veroeffentlicher::Werk::bei_nachricht(mosquitto*, void* obj, const mosquitto_message* n)
+{
+    const Werk& w = *static_cast<Werk*>(obj);
+    // An empty message has no payload at all.
+    if (n->topic)
+        w.nachricht(n->topic, n->payload && n->payloadlen > 0
+                                  ? std::string_view(static_cast<const char*>(n->payload), size_t(n->payloadlen))
+                                  : std::string_view());
 }
 
 bool Veroeffentlicher::Werk::datei_waehlen()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "broker/einstellungen.h"
@@ -18,10 +19,14 @@ class Veroeffentlicher {
 public:
     enum class Zustand { VERBINDET, VERBUNDEN, GETRENNT, ABGELEHNT };
 
+    // What a followed receiver published: topic and payload, on the publishing thread.
+    using Nachricht = std::function<void(std::string_view thema, std::string_view nutzlast)>;
+
     // `eigenes` names this run's outbox (empty until its first row);
-    // `geaendert` is called on the publishing thread when the state changes.
+    // `geaendert` is called on the publishing thread when the state changes;
+    // `nachricht` gets the telegrams of the receivers `e.folgen` names.
     Veroeffentlicher(BrokerEinstellungen e, BrokerAdresse a, Pfad ordner, std::function<Pfad()> eigenes,
-                     std::function<void()> geaendert = {});
+                     std::function<void()> geaendert = {}, Nachricht nachricht = {});
     ~Veroeffentlicher();
     Veroeffentlicher(const Veroeffentlicher&) = delete;
     Veroeffentlicher& operator=(const Veroeffentlicher&) = delete;

@@ -52,6 +52,17 @@ size_t utf8_seq(const std::string& s, size_t i)
     return len;
 }
 
+// The Windows-1252 byte of a code point, '?' for none.
+char cp1252_byte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (unsigned k = 0; k < 32; ++k)
+        if (kHigh[k] == cp)
+            return static_cast<char>(0x80 + k);
+    return '?';
+}
+
 } // namespace
 
 std::string cp1252_to_utf8(const std::string& bytes)
@@ -79,6 +90,29 @@ std::string utf8_lenient(const std::string& bytes)
             put_cp1252(out, b);
             ++i;
         }
+    }
+    return out;
+}
+
+std::optional<std::string> utf8_to_cp1252(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const size_t len = utf8_seq(utf8, i);
+        if (!len)
+            return std::nullopt;
+        char32_t cp = b & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += cp1252_byte(cp);
+        i += len;
     }
     return out;
 }

@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
 int64_t tage_seit_1970(int64_t jahr, unsigned monat, unsigned tag)
 {
     jahr -= monat <= 2;
@@ -15,8 +12,6 @@ int64_t tage_seit_1970(int64_t jahr, unsigned monat, unsigned tag)
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + int64_t(doe) - 719468;
 }
-
-} // namespace
 
 long long ortsversatz(time_t t)
 {

@@ -99,13 +99,54 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
     }
 }
 
+std::string Uebersicht::spaltenname(int spalte) const
+{
+    if (spalte < SPALTEN)
+        return ueberschrift(spalte);
+    if (spalte == BESTER)
+        return "Bester Empf\xC3\xA4nger";
+    if (spalte == SIGNAL_DORT)
+        return "Signal dort";
+    const size_t r = size_t(spalte - JE_EMPFAENGER);
+    return r < empfaenger_.size() ? "Signal " + empfaenger_[r] : std::string();
+}
+
+void Uebersicht::empfaenger_benennen(const std::string& name)
+{
+    if (name == empfaenger_[0])
+        return;
+    empfaenger_[0] = name;
+    geaendert(ALLE);
+}
+
+void Uebersicht::abgewiesen_setzen(uint64_t anzahl)
+{
+    if (anzahl == abgewiesen_)
+        return;
+    abgewiesen_ = anzahl;
+    ++stand_;
+}
+
 void Uebersicht::empfangen(const Telegramm& t)
 {
-    const std::string& name = name_text(t.name);
+    aufnehmen(t, name_text(t.name), t.name == NAME_UNBEKANNT, 0);
+}
+
+void Uebersicht::empfangen(const Telegramm& t, const std::string& name, const std::string& empfaenger)
+{
+    size_t r = std::find(empfaenger_.begin() + 1, empfaenger_.end(), empfaenger) - empfaenger_.begin();
+    if (r == empfaenger_.size())
+        empfaenger_.push_back(empfaenger);
+    // Its directory may not know the sender, or ours names it otherwise: the address decides then.
+    aufnehmen(t, name, name == name_text(NAME_UNBEKANNT), r);
+}
+
+void Uebersicht::aufnehmen(const Telegramm& t, const std::string& name, bool unbenannt, size_t empfaenger)
+{
     size_t i;
     if (const auto it = index_.find(schluessel(name, t.adresse)); it != index_.end()) {
         i = it->second;
-    } else if (const auto a = adressen_.find(t.adresse); t.name == NAME_UNBEKANNT && a != adressen_.end()) {
+    } else if (const auto a = adressen_.find(t.adresse); unbenannt && a != adressen_.end()) {
         i = a->second;
     } else if (unbekannte_ < UNBEKANNTE_MAX) {
         Zeile z;
@@ -134,6 +175,9 @@ void Uebersicht::empfangen(const Telegramm& t)
     z.signal_min = z.telegramme ? std::min(z.signal_min, t.rssi) : t.rssi;
     z.signal_max = z.telegramme ? std::max(z.signal_max, t.rssi) : t.rssi;
     ++z.telegramme;
+    if (z.signale.size() <= empfaenger)
+        z.signale.resize(empfaenger + 1, -1);
+    z.signale[empfaenger] = t.rssi;
     z.zuletzt = t.zeit;
     z.zuletzt_nr = empfangen_;
     if (t.lebendmeldung()) {
@@ -288,7 +332,19 @@ bool Uebersicht::vor(const Zeile& a, const Zeile& b) const
     case SIGNAL_MAX: c = vergleich(signal(a, a.signal_max), signal(b, b.signal_max)); break;
     case ZUSTAND: c = vergleich(rang(a), rang(b)); break;
     case HINWEISE: c = vergleich(hinweise(a), hinweise(b)); break;
-    default: break;
+    case BESTER: {
+        const auto name = [this](const Zeile& z) {
+            const size_t r = bester(z);
+            return r == SIZE_MAX ? std::string() : empfaenger_[r];
+        };
+        c = vergleich(name(a), name(b));
+        break;
+    }
+    case SIGNAL_DORT: c = vergleich(signal_bei(a, bester(a)), signal_bei(b, bester(b))); break;
+    default:
+        if (spalte_ >= JE_EMPFAENGER)
+            c = vergleich(signal_bei(a, size_t(spalte_ - JE_EMPFAENGER)), signal_bei(b, size_t(spalte_ - JE_EMPFAENGER)));
+        break;
     }
     if (c)
         return aufsteigend_ ? c < 0 : c > 0;
@@ -410,8 +466,36 @@ std::string Uebersicht::zelle(const Zeile& z, int spalte) const
     case SIGNAL_MAX: return signal(z.signal_max);
     case ZUSTAND: return zustand(z);
     case HINWEISE: return hinweise(z);
-    default: return std::string();
+    case BESTER: {
+        const size_t r = bester(z);
+        return r == SIZE_MAX ? std::string() : empfaenger_[r];
     }
+    case SIGNAL_DORT: {
+        const int s = signal_bei(z, bester(z));
+        return s < 0 ? std::string() : std::to_string(s);
+    }
+    default: {
+        const int s = spalte >= JE_EMPFAENGER ? signal_bei(z, size_t(spalte - JE_EMPFAENGER)) : -1;
+        return s < 0 ? std::string() : std::to_string(s);
+    }
+    }
+}
+
+size_t Uebersicht::bester(const Zeile& z)
+{
+    // By each receiver's latest signal: where a participant is heard best now,
+    // after it moved or a receiver was moved; a tie goes to our own, then to
+    // the receiver heard first.
+    size_t r = SIZE_MAX;
+    for (size_t k = 0; k < z.signale.size(); ++k)
+        if (z.signale[k] >= 0 && (r == SIZE_MAX || z.signale[k] > z.signale[r]))
+            r = k;
+    return r;
+}
+
+int Uebersicht::signal_bei(const Zeile& z, size_t empfaenger)
+{
+    return empfaenger < z.signale.size() ? z.signale[empfaenger] : -1;
 }
 
 std::string Uebersicht::erstes() const
@@ -451,6 +535,8 @@ std::string Uebersicht::zusammenfassung() const
          " unbekannte Sender";
     if (!verbindung_.empty())
         s += PUNKT + verbindung_;
+    if (abgewiesen_)
+        s += PUNKT + std::to_string(abgewiesen_) + " Nachrichten abgewiesen";
     return s;
 }
 

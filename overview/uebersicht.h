@@ -22,7 +22,10 @@ std::vector<Verzeichniseintrag> verzeichnis_eintraege();
 class Uebersicht {
 public:
     enum Spalte {
-        NAME, ADRESSE, TELEGRAMME, ZULETZT, LEBENDMELDUNG, SIGNAL, SIGNAL_MIN, SIGNAL_MAX, ZUSTAND, HINWEISE, SPALTEN
+        NAME, ADRESSE, TELEGRAMME, ZULETZT, LEBENDMELDUNG, SIGNAL, SIGNAL_MIN, SIGNAL_MAX, ZUSTAND, HINWEISE, SPALTEN,
+        // Beyond what the exports write: the receiver that heard a participant
+        // best and its signal, then one signal column per receiver (empfaenger()).
+        BESTER = SPALTEN, SIGNAL_DORT, JE_EMPFAENGER
     };
     // Unknown senders with a row of their own; the rest share one row.
     static constexpr size_t UNBEKANNTE_MAX = 4096;
@@ -34,11 +37,25 @@ public:
     enum class Hervorhebung { KEINE, FLAG, NICHT_GEHOERT, AUFFAELLIG };
 
     static const char* ueberschrift(int spalte);
+    // The same for every column, the receivers' own included.
+    std::string spaltenname(int spalte) const;
 
     // Adds a row not yet heard for each record whose name and address have none.
     void verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);
-    // A live telegram, named as its log row names it.
+    // A live telegram of our own receiver, named as its log row names it.
     void empfangen(const Telegramm& t);
+    // A telegram another receiver heard, with the name it gave (UTF-8). It
+    // counts as our own do; the receivers' signals are kept apart besides.
+    void empfangen(const Telegramm& t, const std::string& name, const std::string& empfaenger);
+    // Our own receiver's name (UTF-8), the first of empfaenger().
+    void empfaenger_benennen(const std::string& name);
+    // Every receiver heard since the start, ours first.
+    const std::vector<std::string>& empfaenger() const { return empfaenger_; }
+    // The columns the exports write: up to HINWEISE, and once another receiver
+    // was heard also the best receiver and its signal.
+    int ausgabe_spalten() const { return empfaenger_.size() > 1 ? int(JE_EMPFAENGER) : int(SPALTEN); }
+    // Messages from the broker that were not taken, said in the summary line.
+    void abgewiesen_setzen(uint64_t anzahl);
     // Every row back to "nicht gehört"; unknown senders go.
     void zuruecksetzen();
     // Judges the alive messages at the time `jetzt`: a participant whose last
@@ -103,11 +120,17 @@ private:
         time_t periode_gewaehrt = 0, periode_gelernt = 0;
         bool ueberfaellig = false;
         time_t ueberfaellig_um = 0;  // when it last became overdue, 0 never
+        // The latest signal each receiver heard, by its place in empfaenger_; -1 none.
+        std::vector<int16_t> signale;
     };
 
     static std::string schluessel(const std::string& name, uint32_t adresse);
     std::string zelle(const Zeile& z, int spalte) const;
     size_t neue_zeile(Zeile z);
+    void aufnehmen(const Telegramm& t, const std::string& name, bool unbenannt, size_t empfaenger);
+    // The place in empfaenger_ of the receiver that heard the row best, or SIZE_MAX.
+    static size_t bester(const Zeile& z);
+    static int signal_bei(const Zeile& z, size_t empfaenger);
     static constexpr size_t ALLE = SIZE_MAX;
     // Row `zeile`, or ALLE rows and their order, changed.
     void geaendert(size_t zeile);
@@ -143,4 +166,6 @@ private:
     time_t lebend_offen_zeit_ = 0;
     std::vector<std::string> dateien_;
     std::string verbindung_;
+    std::vector<std::string> empfaenger_{std::string()};
+    uint64_t abgewiesen_ = 0;
 };

@@ -42,14 +42,15 @@ void feld(std::string& out, const std::string& text, Zellart art)
 std::string uebersicht_csv(const Uebersicht& u)
 {
     std::string out = "\xEF\xBB\xBF";
-    for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
+    const int spalten = u.ausgabe_spalten();
+    for (int s = 0; s < spalten; ++s) {
         if (s)
             out += ';';
-        text_feld(out, Uebersicht::ueberschrift(s));
+        text_feld(out, u.spaltenname(s));
     }
     out += "\r\n";
     for (size_t z = 0; z < u.zeilen(); ++z) {
-        for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
+        for (int s = 0; s < spalten; ++s) {
             if (s)
                 out += ';';
             feld(out, u.text(z, s), zellart(s));

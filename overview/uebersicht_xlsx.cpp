@@ -71,24 +71,26 @@ bool teilnehmer_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u
     if (!blatt)
         return false;
     bool ok = true;
-    size_t breite[Uebersicht::SPALTEN];
-    for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
-        ok &= worksheet_write_string(blatt, 0, lxw_col_t(s), Uebersicht::ueberschrift(s), f.fett) == LXW_NO_ERROR;
+    const int spalten = u.ausgabe_spalten();
+    size_t breite[Uebersicht::JE_EMPFAENGER];
+    for (int s = 0; s < spalten; ++s) {
+        const std::string kopf = u.spaltenname(s);
+        ok &= worksheet_write_string(blatt, 0, lxw_col_t(s), kopf.c_str(), f.fett) == LXW_NO_ERROR;
         // Room for the filter's button beside the header.
-        breite[s] = zeichen(Uebersicht::ueberschrift(s)) + 3;
+        breite[s] = zeichen(kopf) + 3;
     }
     for (size_t z = 0; z < u.zeilen() && ok; ++z) {
         const int farbe = int(u.hervorhebung(z));
-        for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
+        for (int s = 0; s < spalten; ++s) {
             const std::string text = u.text(z, s);
             ok &= schreiben(blatt, lxw_row_t(z + 1), lxw_col_t(s), text, zellart(s), f, farbe);
             breite[s] = std::max(breite[s], zellart(s) == Zellart::ZEIT && !text.empty() ? 19 : zeichen(text));
         }
     }
-    for (int s = 0; s < Uebersicht::SPALTEN; ++s)
+    for (int s = 0; s < spalten; ++s)
         worksheet_set_column(blatt, lxw_col_t(s), lxw_col_t(s), double(std::min<size_t>(breite[s], 60) + 1), nullptr);
     worksheet_freeze_panes(blatt, 1, 0);
-    worksheet_autofilter(blatt, 0, 0, lxw_row_t(u.zeilen()), Uebersicht::SPALTEN - 1);
+    worksheet_autofilter(blatt, 0, 0, lxw_row_t(u.zeilen()), lxw_col_t(spalten - 1));
     return ok;
 }
 

@@ -9,7 +9,8 @@ Zellart zellart(int spalte)
     switch (spalte) {
     case Uebersicht::NAME:
     case Uebersicht::ZUSTAND:
-    case Uebersicht::HINWEISE: return Zellart::TEXT;
+    case Uebersicht::HINWEISE:
+    case Uebersicht::BESTER: return Zellart::TEXT;
     case Uebersicht::ZULETZT:
     case Uebersicht::LEBENDMELDUNG: return Zellart::ZEIT;
     default: return Zellart::ZAHL;

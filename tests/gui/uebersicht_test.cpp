@@ -76,14 +76,16 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     EXPECT_TRUE(fenster->IsShown());
     EXPECT_EQ(fenster->GetTitle(), L"Teilnehmerübersicht");
     EXPECT_EQ(fenster->GetParent(), frame_);
-    ASSERT_EQ(liste()->GetColumnCount(), Uebersicht::SPALTEN);
+    // The receivers' columns beyond the exported ones; one per receiver only on request.
+    ASSERT_EQ(liste()->GetColumnCount(), Uebersicht::JE_EMPFAENGER);
     const char* koepfe[] = {"Name",   "Adresse",    "Telegramme", "Zuletzt", "Lebendmeldung",
-                            "Signal", "Signal min", "Signal max", "Zustand", "Hinweise"};
-    for (int s = 0; s < Uebersicht::SPALTEN; ++s) {
+                            "Signal", "Signal min", "Signal max", "Zustand", "Hinweise",
+                            "Bester Empfänger", "Signal dort"};
+    for (int s = 0; s < Uebersicht::JE_EMPFAENGER; ++s) {
         wxListItem kopf;
         kopf.SetMask(wxLIST_MASK_TEXT);
         liste()->GetColumn(s, kopf);
-        EXPECT_EQ(kopf.GetText(), koepfe[s]);
+        EXPECT_EQ(kopf.GetText().utf8_string(), koepfe[s]);
     }
     EXPECT_EQ(spalte(Uebersicht::NAME), (std::vector<std::string>{"Zimmer Müller", "Zentrale"}));
     EXPECT_EQ(spalte(Uebersicht::ADRESSE), (std::vector<std::string>{"123456", "67305985"}));

@@ -149,6 +149,30 @@ TEST_F(ExportTest, WorkbookKeepsTypesAndLooks)
         EXPECT_EQ(zeilen[info + 2 + i], angaben[i]);
 }
 
+TEST_F(ExportTest, AnotherReceiverHeardAddsTheBestReceiverToBothFiles)
+{
+    u.empfaenger_benennen("Haus A");
+    Telegramm t;
+    t.adresse = 1000;
+    t.rssi = 200;
+    u.empfangen(t, kNamen[0], "Haus B");
+    u.ordnen();
+    const std::filesystem::path csv = ordner_ / "liste.csv", xlsx = ordner_ / "liste.xlsx";
+    std::ofstream(csv, std::ios::binary) << uebersicht_csv(u);
+    ASSERT_TRUE(uebersicht_xlsx_speichern(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 1, 2, 3}}, xlsx));
+    const auto c = lesen("csv", csv), x = lesen("xlsx", xlsx);
+    ASSERT_EQ(c[0].size(), size_t(Uebersicht::JE_EMPFAENGER));
+    EXPECT_EQ(c[0][Uebersicht::BESTER], "Bester Empf\xC3\xA4nger");
+    EXPECT_EQ(c[0][Uebersicht::SIGNAL_DORT], "Signal dort");
+    // The first row: heard by both, best by Haus B; the second heard by neither.
+    EXPECT_EQ(c[1][Uebersicht::BESTER], "Haus B");
+    EXPECT_EQ(c[1][Uebersicht::SIGNAL_DORT], "200");
+    EXPECT_EQ(c[2][Uebersicht::BESTER], "");
+    EXPECT_EQ(x[2][Uebersicht::BESTER], "s:Haus B");
+    EXPECT_EQ(x[2][Uebersicht::SIGNAL_DORT], "n:200");
+    EXPECT_EQ(x[1 + 1 + kNamen.size()][1], "A1:L" + std::to_string(kNamen.size() + 1));
+}
+
 TEST_F(ExportTest, WorkbookIsAllOrNothing)
 {
     // A folder in the target's place cannot be replaced: it stays, and no temporary is left.

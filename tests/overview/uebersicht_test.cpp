@@ -540,3 +540,74 @@ TEST(UebersichtVerzeichnis, RecordsAsTheLogNamesThem)
 }
 
 } // namespace
+
+namespace {
+
+// Rows as "name|best receiver|its signal|signal per receiver...".
+std::vector<std::string> empfaenger_zeilen(Uebersicht& u)
+{
+    u.ordnen();
+    std::vector<std::string> out;
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        std::string zeile = u.text(z, S::NAME) + "|" + u.text(z, S::BESTER) + "|" + u.text(z, S::SIGNAL_DORT);
+        for (size_t r = 0; r < u.empfaenger().size(); ++r)
+            zeile += "|" + u.text(z, S::JE_EMPFAENGER + int(r));
+        out.push_back(zeile);
+    }
+    return out;
+}
+
+TEST_F(UebersichtTest, ReceiversEachKeepTheirLatestSignalAndTheBestIsNamed)
+{
+    u.empfaenger_benennen("Haus A");
+    const struct {
+        const char* empfaenger;  // nullptr: our own
+        Telegramm t;
+        const char* name;  // as the other receiver named it
+    } folge[] = {
+        {nullptr, telegramm("2026/12/15 10:00:01", "Zimmer 1", 100, 1, 1, 50), nullptr},
+        {"Haus B", telegramm("2026/12/15 10:00:02", "unbekannt", 100, 1, 1, 80), "Zimmer 1"},
+        // Heard by Haus C only, under a name our directory lacks.
+        {"Haus C", telegramm("2026/12/15 10:00:03", "unbekannt", 300, 1, 1, 40), "Flur Nord"},
+        // Another receiver's "unbekannt" of a known address is that address's row.
+        {"Haus B", telegramm("2026/12/15 10:00:04", "unbekannt", 200, 1, 1, 30), "unbekannt"},
+        // The latest signal decides: Haus B now hears Zimmer 1 worse than we do.
+        {"Haus B", telegramm("2026/12/15 10:00:05", "unbekannt", 100, 1, 1, 20), "Zimmer 1"},
+        // A tie goes to our own receiver.
+        {nullptr, telegramm("2026/12/15 10:00:06", "unbekannt", 200, 1, 1, 30), nullptr},
+    };
+    for (const auto& f : folge)
+        f.empfaenger ? u.empfangen(f.t, f.name, f.empfaenger) : u.empfangen(f.t);
+    EXPECT_EQ(u.empfaenger(), (std::vector<std::string>{"Haus A", "Haus B", "Haus C"}));
+    EXPECT_EQ(u.spaltenname(S::BESTER), "Bester Empf\xC3\xA4nger");
+    EXPECT_EQ(u.spaltenname(S::JE_EMPFAENGER + 1), "Signal Haus B");
+    EXPECT_EQ(empfaenger_zeilen(u), (std::vector<std::string>{
+                                        "Zimmer 1|Haus A|50|50|20|",
+                                        "Bad|Haus A|30|30|30|",
+                                        "Flur|||||",
+                                        "Flur Nord|Haus C|40|||40",
+                                    }));
+    // Heard by any receiver is heard: Bad and Zimmer 1 of the directory, Flur not.
+    EXPECT_EQ(u.zusammenfassung().substr(0, 13), "2 von 3 geh\xC3\xB6");
+    u.sortieren_nach(S::SIGNAL_DORT);
+    EXPECT_EQ(spalte(u, S::NAME), (std::vector<std::string>{"Flur", "Bad", "Flur Nord", "Zimmer 1"}));
+    u.sortieren_nach(S::JE_EMPFAENGER + 1);
+    EXPECT_EQ(spalte(u, S::NAME), (std::vector<std::string>{"Flur", "Flur Nord", "Zimmer 1", "Bad"}));
+    // The receivers stay known after a reset; their signals go.
+    u.zuruecksetzen();
+    EXPECT_EQ(u.empfaenger().size(), 3u);
+    EXPECT_EQ(spalte(u, S::BESTER), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(UebersichtTest, RejectedBrokerMessagesAreCountedInTheSummary)
+{
+    u.verbindung_setzen("Broker verbunden");
+    const uint64_t vorher = u.stand();
+    EXPECT_EQ(u.zusammenfassung().find("abgewiesen"), std::string::npos);
+    u.abgewiesen_setzen(3);
+    EXPECT_GT(u.stand(), vorher);
+    const std::string s = u.zusammenfassung();
+    EXPECT_EQ(s.substr(s.size() - 44), "Broker verbunden \xC2\xB7 3 Nachrichten abgewiesen");
+}
+
+} // namespace

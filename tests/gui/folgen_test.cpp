@@ -1,0 +1,265 @@
+// Following another receiver of the site through Debian's broker: what it
+// publishes reaches this program's overview, never its log table, and
+// hostile messages on its topic are dropped and counted.
+#include "tests/gui/gui_test.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/stdpaths.h>
+
+#include "app/ids.h"
+#include "app/uebersicht_fenster.h"
+#include "broker/einstellungen.h"
+#include "overview/uebersicht.h"
+#include "tools/hidsim/hidsim.h"
+
+namespace {
+
+int freier_port()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+bool nimmt_an(int port)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+const char B_THEMA[] = "zev/Klinik/Haus B/telegramm";
+
+// A telegram as "Haus B" publishes it.
+std::string telegramm_b(const std::string& name, uint32_t adresse, int signal)
+{
+    return "{\"zeit\":\"2026-12-16T10:00:01.250+01:00\",\"nr\":1,\"lauf\":\"b\",\"name\":\"" + name +
+           "\",\"adresse\":" + std::to_string(adresse) + ",\"status\":1,\"rufart\":1,\"rufart_text\":\"Taster REQ\","
+           "\"signal\":" + std::to_string(signal) + ",\"low_batt\":false,\"pilotton_ausfall\":false,\"k\":false,"
+           "\"por\":false,\"lebendmeldung\":false}";
+}
+
+class FolgenTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        port_ = freier_port();
+        schreiben("broker.conf", "listener " + std::to_string(port_) +
+                                     " 127.0.0.1\nallow_anonymous true\nuser root\n");
+        const std::string conf = dir_ + "/broker.conf";
+        broker_ = fork();
+        if (broker_ == 0) {
+            // What the broker says goes beside the test's files, not into its output.
+            const std::string log = dir_ + "/broker.log";
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(warte_bis([&] { return nimmt_an(port_); }));
+        schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
+                                "Eintrag: Zentrale\t001 002 003 004 127\r\n");
+        BrokerEinstellungen& e = broker_einstellungen();
+        e = BrokerEinstellungen{};
+        e.an = true;
+        e.url = "mqtt://127.0.0.1:" + std::to_string(port_);
+        e.standort = "Klinik";
+        e.empfaenger = "Haus A";
+        e.folgen = "Haus B, Haus A";
+        hidsim::plug();
+        starten();
+    }
+    void TearDown() override
+    {
+        if (b_ > 0) {
+            kill(b_, SIGKILL);
+            waitpid(b_, nullptr, 0);
+        }
+        GuiTest::TearDown();
+        broker_einstellungen() = BrokerEinstellungen{};
+        if (broker_ > 0) {
+            kill(broker_, SIGKILL);
+            waitpid(broker_, nullptr, 0);
+        }
+    }
+
+    // Published on `thema` by mosquitto_pub, byte for byte from a file; empty as a message without payload.
+    void veroeffentlichen(const std::string& nutzlast, const std::string& thema = B_THEMA)
+    {
+        schreiben("nutzlast", nutzlast);
+        const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + thema +
+                                   (nutzlast.empty() ? "' -n" : "' -f '" + dir_ + "/nutzlast'");
+        ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+    }
+
+    // "best receiver|its signal|Telegramme" of the overview row of `name`; empty without one.
+    std::string zeile(const std::string& name)
+    {
+        Uebersicht& u = frame_->uebersicht();
+        u.ordnen();
+        for (size_t z = 0; z < u.zeilen(); ++z)
+            if (u.text(z, Uebersicht::NAME) == name)
+                return u.text(z, Uebersicht::BESTER) + "|" + u.text(z, Uebersicht::SIGNAL_DORT);
+        return "";
+    }
+
+    // The program without a window as receiver "Haus B" of the same site, with
+    // a simulated receiver of its own and its own data folder; its simulator's
+    // command line is returned.
+    std::string haus_b_starten()
+    {
+        const std::string bau = wxPathOnly(wxStandardPaths::Get().GetExecutablePath()).utf8_string();
+        const std::string sock = dir_ + "/b.sock", daten = dir_ + "/daten_b", url = "mqtt://127.0.0.1:" + std::to_string(port_);
+        b_ = fork();
+        if (b_ == 0) {
+            const std::string log = dir_ + "/b.err", programm = bau + "/zev-datalogger", sim = bau + "/libhidsim.so";
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            setenv("HIDSIM_SOCKET", sock.c_str(), 1);
+            setenv("HIDSIM_START", "plugged", 1);
+            setenv("XDG_DATA_HOME", daten.c_str(), 1);
+            setenv("LD_PRELOAD", sim.c_str(), 1);
+            // Under AddressSanitizer the simulator preloaded comes before its runtime.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string asan_neu = std::string(asan ? asan : "") + ":verify_asan_link_order=0:detect_leaks=0";
+            setenv("ASAN_OPTIONS", asan_neu.c_str(), 1);
+            unsetenv("DISPLAY");
+            execl(programm.c_str(), programm.c_str(), "--ohne-fenster", "--broker", url.c_str(), "--standort", "Klinik",
+                  "--empfaenger", "Haus B", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_TRUE(warte_bis([&] { return std::filesystem::exists(sock); }));
+        return bau + "/hidsim --socket '" + sock + "'";
+    }
+
+    int port_ = 0;
+    pid_t broker_ = -1;
+    pid_t b_ = -1;
+};
+
+TEST_F(FolgenTest, TheOtherReceiversTelegramsFeedTheOverviewOnly)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_EQ(zeilen(), 2);  // "verbunden" and the telegram
+    ASSERT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+    })) << frame_->uebersicht().zusammenfassung();
+    // The subscription follows the connection: published again until it has arrived.
+    ASSERT_TRUE(warte_bis(
+        [&] {
+            veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
+            return warte_bis([&] { return !zeile("Zentrale").empty() && zeile("Zentrale") != "|"; }, 500);
+        },
+        30000));
+    veroeffentlichen(telegramm_b("Zimmer M\xc3\xbcller", 123456, 80));
+    // Heard only by Haus B; heard better by Haus B than by us.
+    EXPECT_TRUE(warte_bis([&] { return zeile("Zimmer M\xc3\xbcller") == "Haus B|80"; })) << zeile("Zimmer M\xc3\xbcller");
+    EXPECT_EQ(zeile("Zentrale"), "Haus B|90");
+    EXPECT_EQ(frame_->uebersicht().zusammenfassung().substr(0, 15), "2 von 2 geh\xC3\xB6rt");
+    EXPECT_EQ(frame_->uebersicht().empfaenger(), (std::vector<std::string>{"Haus A", "Haus B"}));
+    // The log table stays our own receiver's.
+    EXPECT_EQ(zeilen(), 2);
+
+    // On request one signal column per receiver.
+    menu(ID_MNU_UEBERSICHT);
+    UebersichtFenster* fenster = frame_->WxUebersicht;
+    ASSERT_NE(fenster, nullptr);
+    EXPECT_EQ(fenster->WxListe->GetColumnCount(), Uebersicht::JE_EMPFAENGER);
+    fenster->WxJeEmpfaenger->SetValue(true);
+    wxCommandEvent klick(wxEVT_CHECKBOX, fenster->WxJeEmpfaenger->GetId());
+    klick.SetEventObject(fenster->WxJeEmpfaenger);
+    fenster->WxJeEmpfaenger->GetEventHandler()->ProcessEvent(klick);
+    ASSERT_EQ(fenster->WxListe->GetColumnCount(), Uebersicht::JE_EMPFAENGER + 2);
+    wxListItem kopf;
+    kopf.SetMask(wxLIST_MASK_TEXT);
+    fenster->WxListe->GetColumn(Uebersicht::JE_EMPFAENGER + 1, kopf);
+    EXPECT_EQ(kopf.GetText(), "Signal Haus B");
+    EXPECT_EQ(fenster->WxListe->GetItemText(0, Uebersicht::JE_EMPFAENGER).utf8_string(), "50");
+    EXPECT_EQ(fenster->WxListe->GetItemText(0, Uebersicht::JE_EMPFAENGER + 1).utf8_string(), "80");
+}
+
+TEST_F(FolgenTest, TwoProgramsAsTwoReceiversOfOneSiteGiveOneOverview)
+{
+    const std::string hidsim_b = haus_b_starten();
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+    }));
+    // Haus B hears the central unit, which we do not; again until our subscription has it.
+    const std::string senden_b = hidsim_b + " send 'RX;070;001;001;002;003;004;001' >/dev/null";
+    ASSERT_TRUE(warte_bis(
+        [&] {
+            EXPECT_EQ(std::system(senden_b.c_str()), 0);
+            return warte_bis([&] { return zeile("Zentrale") == "Haus B|70"; }, 1000);
+        },
+        30000))
+        << zeile("Zentrale") << " " << lesen("b.err");
+    EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
+    EXPECT_EQ(frame_->uebersicht().zusammenfassung().substr(0, 15), "2 von 2 geh\xC3\xB6rt");
+    EXPECT_EQ(zeilen(), 2);
+}
+
+TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
+{
+    ASSERT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+    }));
+    ASSERT_TRUE(warte_bis(
+        [&] {
+            veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
+            return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
+        },
+        30000));
+    const std::string gut = telegramm_b("Zentrale", 67305985, 90);
+    std::string signal_als_text = gut;
+    signal_als_text.replace(gut.find("\"signal\":90"), 11, "\"signal\":\"90\"");
+    const std::vector<std::string> feindlich = {
+        "{\"lauf\":\"" + std::string(5000, 'x') + "\"}",  // oversized
+        gut.substr(0, 60),                                 // truncated
+        signal_als_text,                                   // wrong type
+        telegramm_b("x", 7, 300),                          // signal out of range
+        telegramm_b("Zimm\xfcr", 7, 10),                   // invalid UTF-8
+        telegramm_b("\xc0\xaf", 7, 10),                    // overlong UTF-8
+        "{\"a\":[[[[[[[[{}]]]]]]]]}",                      // nested junk
+        gut + gut,                                         // two in one
+        "",                                                // none at all
+    };
+    for (const std::string& n : feindlich)
+        veroeffentlichen(n);
+    // Behind them a good one: once it is in, the others have been judged.
+    veroeffentlichen(telegramm_b("Nachzügler", 4242, 33));
+    EXPECT_TRUE(warte_bis([&] { return zeile("Nachz\xc3\xbcgler") == "Haus B|33"; }));
+    EXPECT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find(std::to_string(feindlich.size()) +
+                                                           " Nachrichten abgewiesen") != std::string::npos;
+    })) << frame_->uebersicht().zusammenfassung();
+    // The program goes on: our own receiver still logs.
+    senden("RX;050;001;064;226;001;000;001");
+    EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
+}
+
+} // namespace
