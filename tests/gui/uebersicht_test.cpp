@@ -298,11 +298,12 @@ TEST_F(UebersichtFensterTest, RowsLookAsTheToolkitsListDrawsThem)
     struct Fall {
         const char* was;
         long markiert, aktuell;
+        bool bewegen;
     };
-    for (const Fall& fall : {Fall{"nothing selected", -1, -1}, Fall{"a row selected", 1, 1},
-                             Fall{"a current row not selected", -1, 3}, Fall{"after rows moved", 2, 2}}) {
+    for (const Fall& fall : {Fall{"nothing selected", -1, -1, false}, Fall{"a row selected", 1, 1, false},
+                             Fall{"a current row not selected", -1, 3, false}, Fall{"after rows moved", 2, 2, true}}) {
         SCOPED_TRACE(fall.was);
-        if (std::string(fall.was) == "after rows moved") {
+        if (fall.bewegen) {
             // Sorted by time, a telegram moves its row to the end: the rows in sight change.
             spaltenkopf(Uebersicht::ZULETZT);
             senden("RX;050;001;064;226;001;000;001");
