@@ -67,6 +67,7 @@ UebersichtListe::UebersichtListe(wxWindow* parent, const Uebersicht& modell)
     grau_.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     // Overdue or weak: needs a look, but is no flag of the participant's own.
     auffaellig_.SetTextColour(wxColour(0xB3, 0x59, 0x00));
+    selbst_zeichnen();
 }
 
 wxString UebersichtListe::OnGetItemText(long item, long column) const

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/fensterplatz.h"
+#include "calllog/texte.h"
 #include "common/datei.h"
 
 class Uebersicht;
@@ -30,8 +31,14 @@ private:
     wxString OnGetItemText(long item, long column) const override;
     wxItemAttr* OnGetItemAttr(long item) const override;
 
+    // Where the toolkit's own list lays every text out anew at each paint
+    // (GTK), the rows are drawn here as it draws them, from kept layouts.
+    void selbst_zeichnen();
+    void OnZeichnen(wxPaintEvent& event);
+
     const Uebersicht& modell_;
     mutable wxItemAttr rot_, grau_, auffaellig_;
+    Texte texte_;
 };
 
 class UebersichtFenster : public wxFrame {

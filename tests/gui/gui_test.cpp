@@ -1,10 +1,13 @@
 #include "tests/gui/gui_test.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 
 #include "calllog/log_table.h"
@@ -20,6 +23,37 @@ void laufen_lassen(int ms)
         wxYield();
         wxMilliSleep(2);
     }
+}
+
+wxImage bild(wxWindow* fenster)
+{
+    fenster->Update();
+    const wxSize groesse = fenster->GetClientSize();
+    wxBitmap bitmap(groesse);
+    {
+        wxMemoryDC kopie(bitmap);
+        wxClientDC dc(fenster);
+        kopie.Blit(0, 0, groesse.x, groesse.y, &dc, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+bool gleich(const wxImage& a, const wxImage& b)
+{
+    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+wxImage fertiges_bild(wxWindow* fenster)
+{
+    wxImage jetzt = bild(fenster);
+    for (int i = 0; i < 20; ++i) {
+        laufen_lassen(50);
+        wxImage danach = bild(fenster);
+        if (gleich(jetzt, danach))
+            break;
+        jetzt = danach;
+    }
+    return jetzt;
 }
 
 void GuiTest::SetUp()

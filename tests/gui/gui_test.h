@@ -90,6 +90,13 @@ bool warte_bis(Cond cond, int ms = 10000)
 // Lets the event loop run for a while, for checks that something does NOT happen.
 void laufen_lassen(int ms);
 
+// What the window shows, read back from the screen.
+wxImage bild(wxWindow* fenster);
+bool gleich(const wxImage& a, const wxImage& b);
+// What the window shows once the toolkit has drawn all it meant to: on a busy
+// machine a paint may still be on its way when the screen is first read.
+wxImage fertiges_bild(wxWindow* fenster);
+
 // Every test starts in a fresh scratch folder with a fresh program state and
 // simulator; it ends with the window closed and the simulator clean.
 class GuiTest : public ::testing::Test {

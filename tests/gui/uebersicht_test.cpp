@@ -242,6 +242,94 @@ TEST_F(UebersichtFensterTest, ThresholdAndPlaceAreKeptForTheNextWindow)
     EXPECT_EQ(fenster->GetRect(), gewaehlt);
 }
 
+// The toolkit's own list showing what the overview's list shows: the pixels its rows must have.
+class Vorbild : public wxListCtrl {
+public:
+    Vorbild(wxWindow* parent, wxListCtrl* liste)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, liste->GetSize(), wxLC_REPORT | wxLC_VIRTUAL), liste_(liste)
+    {
+        for (int s = 0; s < liste->GetColumnCount(); ++s) {
+            wxListItem kopf;
+            kopf.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH);
+            liste->GetColumn(s, kopf);
+            AppendColumn(kopf.GetText(), kopf.GetAlign(), kopf.GetWidth());
+        }
+    }
+
+private:
+    wxString OnGetItemText(long zeile, long spalte) const override { return liste_->GetItemText(zeile, int(spalte)); }
+    wxItemAttr* OnGetItemAttr(long zeile) const override
+    {
+        attr_ = wxItemAttr();
+        if (const wxColour farbe = liste_->GetItemTextColour(zeile); farbe.IsOk())
+            attr_.SetTextColour(farbe);
+        return &attr_;
+    }
+
+    wxListCtrl* liste_;
+    mutable wxItemAttr attr_;
+};
+
+// The rows of a list as the screen shows them, without its header.
+wxImage zeilen_bild(wxListCtrl* liste)
+{
+    wxRect oben;
+    liste->GetItemRect(liste->GetTopItem(), oben);
+    const wxImage ganz = fertiges_bild(liste);
+    return ganz.GetSubImage(wxRect(0, oben.y, ganz.GetWidth(), ganz.GetHeight() - oben.y));
+}
+
+TEST_F(UebersichtFensterTest, RowsLookAsTheToolkitsListDrawsThem)
+{
+    // Every colour, names too long for their column and one that reaches left of its place.
+    schreiben("mehr.vlk", "Eintrag: Ein sehr langer Name f\xfcr die Klingel im Ostfl\xfcgel, Zimmer 12\t005 000 000 000 001\r\n"
+                          "Eintrag: j\xe4hes Zimmer\t006 000 000 000 001\r\n"
+                          "Eintrag: Flur\t007 000 000 000 001\r\n");
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("mehr.vlk")));
+    for (const char* bericht : {"RX;050;001;064;226;001;000;001", "RX;070;161;001;002;003;004;130",
+                                "RX;020;001;009;000;000;000;001", "RX;090;001;005;000;000;000;129",
+                                "RX;090;001;006;000;000;000;001"})
+        senden(bericht);
+    oeffnen();
+    ASSERT_TRUE(warte_bis([&] { return liste()->GetItemCount() == 6 && text(0, Uebersicht::TELEGRAMME) == "1"; }));
+
+    wxFrame* rahmen = new wxFrame(frame_, wxID_ANY, "Vorbild");
+    Vorbild* vorbild = new Vorbild(rahmen, liste());
+    rahmen->SetClientSize(liste()->GetSize());
+    rahmen->Show();
+    struct Fall {
+        const char* was;
+        long markiert, aktuell;
+        bool bewegen;
+    };
+    for (const Fall& fall : {Fall{"nothing selected", -1, -1, false}, Fall{"a row selected", 1, 1, false},
+                             Fall{"a current row not selected", -1, 3, false}, Fall{"after rows moved", 2, 2, true}}) {
+        SCOPED_TRACE(fall.was);
+        if (fall.bewegen) {
+            // Sorted by time, a telegram moves its row to the end: the rows in sight change.
+            spaltenkopf(Uebersicht::ZULETZT);
+            senden("RX;050;001;064;226;001;000;001");
+            ASSERT_TRUE(warte_bis([&] { return text(5, Uebersicht::NAME) == "Zimmer Müller"; }));
+        }
+        // The same rows, selection and current row in both, neither with the focus.
+        frame_->WxUebersicht->WxSpeichern->SetFocus();
+        laufen_lassen(50);
+        for (wxListCtrl* l : {liste(), static_cast<wxListCtrl*>(vorbild)}) {
+            l->SetItemCount(liste()->GetItemCount());
+            for (long z = 0; z < l->GetItemCount(); ++z)
+                l->SetItemState(z, (z == fall.markiert ? wxLIST_STATE_SELECTED : 0) |
+                                       (z == fall.aktuell ? wxLIST_STATE_FOCUSED : 0),
+                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        }
+        vorbild->Refresh();
+        const wxImage soll = zeilen_bild(vorbild);
+        EXPECT_TRUE(gleich(zeilen_bild(liste()), soll));
+        liste()->Refresh();
+        EXPECT_TRUE(gleich(zeilen_bild(liste()), soll)) << "painted whole";
+    }
+    rahmen->Destroy();
+}
+
 TEST_F(UebersichtFensterTest, OverdueShowsWhileNoTelegramArrives)
 {
     oeffnen();

@@ -117,40 +117,6 @@ TEST_F(WindowTest, RowLabelsWidenWhenTheNumbersNoLongerFit)
     }
 }
 
-// What the window shows, read back from the screen.
-wxImage bild(wxWindow* fenster)
-{
-    fenster->Update();
-    const wxSize groesse = fenster->GetClientSize();
-    wxBitmap bitmap(groesse);
-    {
-        wxMemoryDC kopie(bitmap);
-        wxClientDC dc(fenster);
-        kopie.Blit(0, 0, groesse.x, groesse.y, &dc, 0, 0);
-    }
-    return bitmap.ConvertToImage();
-}
-
-bool gleich(const wxImage& a, const wxImage& b)
-{
-    return a.GetSize() == b.GetSize() && std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
-}
-
-// What the window shows once the toolkit has drawn all it meant to: on a busy
-// machine a paint may still be on its way when the screen is first read.
-wxImage fertiges_bild(wxWindow* fenster)
-{
-    wxImage jetzt = bild(fenster);
-    for (int i = 0; i < 20; ++i) {
-        laufen_lassen(50);
-        wxImage danach = bild(fenster);
-        if (gleich(jetzt, danach))
-            break;
-        jetzt = danach;
-    }
-    return jetzt;
-}
-
 TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
 {
     // An update that draws only what changed must leave the screen as a full repaint would.
