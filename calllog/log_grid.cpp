@@ -54,7 +54,11 @@ void LogGrid::vorraete_binden()
     // Cells and row labels: the rows from `ab` on and what scrolled in.
     const auto zeilen = [this](Fenster& f, wxWindow* fenster, int verschoben, wxRegion& neu) {
         std::vector<int> jetzt = stand();
-        const bool erlaubt = f.erlaubt && jetzt == f.gemalt && f.zeilen == GetNumberRows();
+        const bool erlaubt = f.erlaubt && !f.gescrollt && jetzt == f.gemalt && f.zeilen == GetNumberRows();
+        // What the toolkit drew when the user scrolled may differ from a
+        // whole repaint (a row label after a page up): the next update
+        // repaints all, as it did.
+        f.gescrollt = verschoben != 0 && !f.erlaubt;
         f.erlaubt = false;
         f.gemalt = std::move(jetzt);
         if (!erlaubt)

@@ -32,11 +32,12 @@ private:
     int zeilen_vorher_ = 0;
 
     // Per window: what an update since its last paint allows it to keep
-    // (the rows before `ab`, all rows of `zeilen` moved), and the window's
-    // state at its last paint.
+    // (the rows before `ab`, all rows of `zeilen` moved), whether the user
+    // scrolled it, and its state at its last paint.
     struct Fenster {
         Vorrat vorrat;
         bool erlaubt = false;
+        bool gescrollt = false;
         int ab = 0;
         int zeilen = 0;
         std::vector<int> gemalt;

@@ -48,7 +48,17 @@ struct Vorrat::Daten {
             return;
         }
         wxRegion& update = fenster->GetUpdateRegion();
-        const wxRegion gemalt = update;
+        // What this paint reaches: the update region, as far as the cairo
+        // context's clip lets it.
+        wxRegion gemalt;
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        if (clip->status == CAIRO_STATUS_SUCCESS)
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                gemalt.Union(int(r.x), int(r.y), int(r.width), int(r.height));
+            }
+        cairo_rectangle_list_destroy(clip);
+        gemalt.Intersect(update);
         const wxSize jetzt = fenster->GetClientSize();
         const int y_jetzt = oben();
         wxRegion rest(wxRect(wxPoint(), jetzt));
@@ -105,11 +115,10 @@ struct Vorrat::Daten {
         cairo_paint(kopie);
         cairo_destroy(kopie);
         y = y_jetzt;
-        // After a paint of a part, or one that scrolled otherwise, what the
-        // toolkit drew may differ from a whole repaint (a column's border
-        // after a resize, a row label after a page up): the next update
-        // repaints all, as it did.
-        ganz = alles && (nur_neu || verschoben == 0);
+        // After a paint of a part, what the toolkit drew may differ from a
+        // whole repaint by a pixel (a column's border after a resize): the
+        // next update repaints all, as it did.
+        ganz = alles;
     }
 };
 
