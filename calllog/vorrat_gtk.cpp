@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 struct Vorrat::Daten {
@@ -64,10 +65,14 @@ struct Vorrat::Daten {
         wxRegion rest(wxRect(wxPoint(), jetzt));
         rest.Subtract(gemalt);
         const bool alles = rest.IsEmpty();
-        if (jetzt != groesse) {
+        // Kept where the window's pixels are (the X server's), with their
+        // alpha: copying them costs the program next to nothing.
+        const cairo_content_t art = cairo_surface_get_content(ziel);
+        if (jetzt != groesse || !pixel || cairo_surface_get_content(pixel) != art ||
+            cairo_surface_get_type(pixel) != cairo_surface_get_type(ziel)) {
             if (pixel)
                 cairo_surface_destroy(pixel);
-            pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, jetzt.x, jetzt.y);
+            pixel = cairo_surface_create_similar(ziel, art, std::max(jetzt.x, 1), std::max(jetzt.y, 1));
             groesse = jetzt;
             ganz = false;
         }
