@@ -1,6 +1,7 @@
 #include "calllog/vorrat.h"
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,7 +61,11 @@ struct Vorrat::Daten {
             }
         cairo_rectangle_list_destroy(clip);
         gemalt.Intersect(update);
-        const wxSize jetzt = fenster->GetClientSize();
+        // The window as it is on the screen: until the toolkit has laid it
+        // out anew (a wider label column), it may be smaller than it will be.
+        wxSize jetzt = fenster->GetClientSize();
+        if (GdkWindow* gdk = fenster->GTKGetDrawingWindow())
+            jetzt = wxSize(std::min(jetzt.x, gdk_window_get_width(gdk)), std::min(jetzt.y, gdk_window_get_height(gdk)));
         const int y_jetzt = oben();
         wxRegion rest(wxRect(wxPoint(), jetzt));
         rest.Subtract(gemalt);
