@@ -72,6 +72,20 @@ void LogGrid::vorraete_binden()
             neu.Union(0, groesse.y - verschoben, groesse.x, verschoben);
         else if (verschoben < 0)
             neu.Union(0, 0, groesse.x, -verschoben);
+        // A row the window's edge cut at the last paint (a connection row
+        // appended without scrolling) is drawn whole once it moves into
+        // view: drawn cut, its label's text and first pixel come out a shade
+        // darker than a whole repaint draws them.
+        if (verschoben != 0) {
+            int y = 0;
+            CalcUnscrolledPosition(0, 0, nullptr, &y);
+            const int kante = verschoben > 0 ? y - verschoben + groesse.y : y - verschoben;
+            const int r = YToRow(verschoben > 0 ? kante - 1 : kante);
+            if (r != wxNOT_FOUND && GetRowTop(r) < kante && GetRowBottom(r) > kante) {
+                CalcScrolledPosition(0, GetRowTop(r), nullptr, &y);
+                neu.Union(0, y, groesse.x, GetRowHeight(r));
+            }
+        }
         if (f.ab < GetNumberRows()) {
             int y = 0;
             CalcScrolledPosition(0, GetRowTop(f.ab), nullptr, &y);

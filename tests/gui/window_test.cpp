@@ -156,10 +156,17 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
 {
     // An update that draws only what changed, moving what was drawn before,
     // must leave the screen as a full repaint would: also after the user
-    // selected, moved the cursor, scrolled or widened a column.
+    // selected, moved the cursor, scrolled or widened a column, and after a
+    // connection row that the window's bottom cut scrolls into view.
     hidsim::plug();
     starten();
     wxGrid* grid = frame_->WxLogGrid;
+    // The connection's rows come from the link's own timer and thread.
+    const auto bis_zeile_kommt = [&](void (*stecken)()) {
+        const int vorher = zeilen();
+        stecken();
+        ASSERT_TRUE(warte_bis([&] { return zeilen() > vorher; }));
+    };
     const struct {
         const char* was;
         std::function<void()> tun;
@@ -178,6 +185,8 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
         {"the last row", [&] { grid->GoToCell(zeilen() - 1, 0); }, 2},
         {"a wider column", [&] { grid->SetColSize(1, grid->GetColSize(1) + 7); }, 2},
         {"scrolled right", [&] { grid->Scroll(2, -1); }, 2},
+        {"the receiver unplugged", [&] { bis_zeile_kommt(hidsim::unplug); }, 0},
+        {"the receiver plugged in", [&] { bis_zeile_kommt(hidsim::plug); }, 2},
     };
     int n = 0;
     for (const auto& schritt : schritte) {
