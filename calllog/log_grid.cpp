@@ -6,6 +6,7 @@
 
 void LogGrid::sammeln()
 {
+    vorraete_binden();
     if (GetBatchCount() == 0) {
         vorher_ = stand();
         zeilen_vorher_ = GetNumberRows();
@@ -19,6 +20,8 @@ void LogGrid::zeigen(int zeile)
     const size_t geaendert = table->geaenderte_zeilen_nehmen();
     // Nested in another batch, or the window changed otherwise: as the toolkit does it.
     if (GetBatchCount() != 1 || stand() != vorher_) {
+        for (Fenster& f : fenster_)
+            f.erlaubt = false;
         EndBatch();
         if (zeile >= 0)
             MakeCellVisible(zeile, 0);
@@ -29,7 +32,84 @@ void LogGrid::zeigen(int zeile)
     CalcDimensions();
     if (zeile >= 0)
         MakeCellVisible(zeile, 0);
-    zeilen_zeichnen(int(std::min(geaendert, size_t(zeilen_vorher_))));
+    const int ab = int(std::min(geaendert, size_t(zeilen_vorher_)));
+    for (Fenster& f : fenster_) {
+        f.ab = f.erlaubt ? std::min(f.ab, ab) : ab;
+        f.erlaubt = true;
+        f.zeilen = GetNumberRows();
+    }
+    zeilen_zeichnen(ab);
+}
+
+void LogGrid::vorraete_binden()
+{
+    if (gebunden_)
+        return;
+    gebunden_ = true;
+    const auto oben = [this] {
+        int y = 0;
+        CalcUnscrolledPosition(0, 0, nullptr, &y);
+        return y;
+    };
+    // Cells and row labels: the rows from `ab` on and what scrolled in.
+    const auto zeilen = [this](Fenster& f, wxWindow* fenster, int verschoben, wxRegion& neu) {
+        std::vector<int> jetzt = stand();
+        const bool erlaubt = f.erlaubt && !f.gescrollt && jetzt == f.gemalt && f.zeilen == GetNumberRows();
+        // What the toolkit drew when the user scrolled may differ from a
+        // whole repaint (a row label after a page up): the next update
+        // repaints all, as it did.
+        f.gescrollt = verschoben != 0 && !f.erlaubt;
+        f.erlaubt = false;
+        f.gemalt = std::move(jetzt);
+        if (!erlaubt)
+            return false;
+        const wxSize groesse = fenster->GetClientSize();
+        // The toolkit starts the column lines at the window's top with an
+        // antialiased end: the top pixel row as a whole repaint draws it.
+        if (verschoben != 0)
+            neu.Union(0, 0, groesse.x, 1);
+        if (verschoben > 0)
+            neu.Union(0, groesse.y - verschoben, groesse.x, verschoben);
+        else if (verschoben < 0)
+            neu.Union(0, 0, groesse.x, -verschoben);
+        // A row the window's edge cut at the last paint (a connection row
+        // appended without scrolling) is drawn whole once it moves into
+        // view: drawn cut, its label's text and first pixel come out a shade
+        // darker than a whole repaint draws them.
+        if (verschoben != 0) {
+            int y = 0;
+            CalcUnscrolledPosition(0, 0, nullptr, &y);
+            const int kante = verschoben > 0 ? y - verschoben + groesse.y : y - verschoben;
+            const int r = YToRow(verschoben > 0 ? kante - 1 : kante);
+            if (r != wxNOT_FOUND && GetRowTop(r) < kante && GetRowBottom(r) > kante) {
+                CalcScrolledPosition(0, GetRowTop(r), nullptr, &y);
+                neu.Union(0, y, groesse.x, GetRowHeight(r));
+            }
+        }
+        if (f.ab < GetNumberRows()) {
+            int y = 0;
+            CalcScrolledPosition(0, GetRowTop(f.ab), nullptr, &y);
+            y = std::max(y, 0);
+            if (y < groesse.y)
+                neu.Union(0, y, groesse.x, groesse.y - y);
+        }
+        return true;
+    };
+    fenster_[0].vorrat.binden(GetGridWindow(), oben, [this, zeilen](int verschoben, wxRegion& neu) {
+        return zeilen(fenster_[0], GetGridWindow(), verschoben, neu);
+    });
+    fenster_[1].vorrat.binden(GetGridRowLabelWindow(), oben, [this, zeilen](int verschoben, wxRegion& neu) {
+        return zeilen(fenster_[1], GetGridRowLabelWindow(), verschoben, neu);
+    });
+    // The column labels do not change with the rows.
+    fenster_[2].vorrat.binden(GetGridColLabelWindow(), [] { return 0; }, [this](int, wxRegion&) {
+        Fenster& f = fenster_[2];
+        std::vector<int> jetzt = stand();
+        const bool erlaubt = f.erlaubt && jetzt == f.gemalt;
+        f.erlaubt = false;
+        f.gemalt = std::move(jetzt);
+        return erlaubt;
+    });
 }
 
 void LogGrid::zeilen_zeichnen(int ab)
@@ -49,7 +129,8 @@ std::vector<int> LogGrid::stand() const
 {
     std::vector<int> s{GetGridCursorRow(), GetGridCursorCol(), GetRowLabelSize(), GetColLabelSize(),
                        IsEnabled(), wxWindow::FindFocus() == GetGridWindow(), GetGridWindow()->GetClientSize().x,
-                       GetGridWindow()->GetClientSize().y};
+                       GetGridWindow()->GetClientSize().y, GetDefaultRowSize(),
+                       GetDefaultCellFont().GetPixelSize().y, GetLabelFont().GetPixelSize().y};
     int x = 0;
     GetViewStart(&x, nullptr);
     s.push_back(x);

@@ -3,7 +3,10 @@
 // rather than repainting every window of the grid.
 #include <wx/grid.h>
 
+#include <array>
 #include <vector>
+
+#include "calllog/vorrat.h"
 
 class LogGrid : public wxGrid {
 public:
@@ -22,6 +25,23 @@ private:
     // Redraws rows from `ab` on, cells and labels.
     void zeilen_zeichnen(int ab);
 
+    // Keeps the pixels of the cells, the row labels and the column labels.
+    void vorraete_binden();
+
     std::vector<int> vorher_;
     int zeilen_vorher_ = 0;
+
+    // Per window: what an update since its last paint allows it to keep
+    // (the rows before `ab`, all rows of `zeilen` moved), whether the user
+    // scrolled it, and its state at its last paint.
+    struct Fenster {
+        Vorrat vorrat;
+        bool erlaubt = false;
+        bool gescrollt = false;
+        int ab = 0;
+        int zeilen = 0;
+        std::vector<int> gemalt;
+    };
+    std::array<Fenster, 3> fenster_;
+    bool gebunden_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -119,22 +120,56 @@ TEST_F(WindowTest, RowLabelsWidenWhenTheNumbersNoLongerFit)
 
 TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
 {
-    // An update that draws only what changed must leave the screen as a full repaint would.
+    // An update that draws only what changed, moving what was drawn before,
+    // must leave the screen as a full repaint would: also after the user
+    // selected, moved the cursor, scrolled or widened a column, and after a
+    // connection row that the window's bottom cut scrolls into view.
     hidsim::plug();
     starten();
     wxGrid* grid = frame_->WxLogGrid;
+    // The connection's rows come from the link's own timer and thread.
+    const auto bis_zeile_kommt = [&](void (*stecken)()) {
+        const int vorher = zeilen();
+        stecken();
+        ASSERT_TRUE(warte_bis([&] { return zeilen() > vorher; }));
+    };
+    const struct {
+        const char* was;
+        std::function<void()> tun;
+        int berichte;
+    } schritte[] = {
+        {"the first", [] {}, 30},
+        {"one", [] {}, 1},
+        {"three", [] {}, 3},
+        {"one more", [] {}, 1},
+        {"a page of", [] {}, 40},
+        {"two", [] {}, 2},
+        {"a selected row", [&] { grid->SelectRow(zeilen() - 3); }, 2},
+        {"the cursor moved", [&] { grid->SetGridCursor(zeilen() - 2, 1); }, 1},
+        {"a page up", [&] { grid->MovePageUp(); }, 3},
+        {"the top", [&] { grid->Scroll(0, 0); }, 2},
+        {"the last row", [&] { grid->GoToCell(zeilen() - 1, 0); }, 2},
+        {"a wider column", [&] { grid->SetColSize(1, grid->GetColSize(1) + 7); }, 2},
+        {"scrolled right", [&] { grid->Scroll(2, -1); }, 2},
+        {"the receiver unplugged", [&] { bis_zeile_kommt(hidsim::unplug); }, 0},
+        {"the receiver plugged in", [&] { bis_zeile_kommt(hidsim::plug); }, 2},
+    };
     int n = 0;
-    for (int runde : {30, 1, 3, 1, 40, 2}) {
-        SCOPED_TRACE(::testing::Message() << "after " << n + runde << " reports");
-        for (int i = 0; i < runde; ++i, ++n)
-            senden(n % 7 == 3 ? "RX;050;001;064;226;001;000;129" : "RX;050;001;064;226;001;000;001");
-        ASSERT_TRUE(warte_bis([&] { return grid->IsVisible(zeilen() - 1, 0, true); }));
+    for (const auto& schritt : schritte) {
+        SCOPED_TRACE(::testing::Message() << schritt.was << ", then " << schritt.berichte << " reports");
+        schritt.tun();
         laufen_lassen(50);
-        const wxImage zellen = fertiges_bild(grid->GetGridWindow()),
-                      koepfe = fertiges_bild(grid->GetGridRowLabelWindow());
+        for (int i = 0; i < schritt.berichte; ++i, ++n)
+            senden(n % 7 == 3 ? "RX;050;001;064;226;001;000;129" : "RX;050;001;064;226;001;000;001");
+        ASSERT_TRUE(warte_bis([&] { return grid->GetBatchCount() == 0; }));
+        laufen_lassen(50);
+        std::vector<wxImage> bilder;
+        for (wxWindow* fenster : {grid->GetGridWindow(), grid->GetGridRowLabelWindow(), grid->GetGridColLabelWindow()})
+            bilder.push_back(fertiges_bild(fenster));
         grid->Refresh();
-        EXPECT_TRUE(gleich(zellen, fertiges_bild(grid->GetGridWindow())));
-        EXPECT_TRUE(gleich(koepfe, fertiges_bild(grid->GetGridRowLabelWindow())));
+        EXPECT_TRUE(gleich(bilder[0], fertiges_bild(grid->GetGridWindow())));
+        EXPECT_TRUE(gleich(bilder[1], fertiges_bild(grid->GetGridRowLabelWindow())));
+        EXPECT_TRUE(gleich(bilder[2], fertiges_bild(grid->GetGridColLabelWindow())));
     }
 }
 
