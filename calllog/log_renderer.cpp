@@ -125,17 +125,8 @@ void LogRowLabelRenderer::DrawBorder(const wxGrid& grid, wxDC& dc, wxRect& rect)
         schatten_ = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW));
         licht_ = wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
     }
-    dc.SetPen(schatten_);
-    dc.DrawLine(rect.GetRight(), rect.GetTop(), rect.GetRight(), rect.GetBottom());
-    dc.DrawLine(rect.GetLeft(), rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
     // The outer border only where the grid has none, as the toolkit does.
-    int ofs = 0;
-    if (grid.GetBorder() == wxBORDER_NONE) {
-        dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetLeft(), rect.GetBottom());
-        ofs = 1;
-    }
-    dc.SetPen(licht_);
-    dc.DrawLine(rect.GetLeft() + ofs, rect.GetTop(), rect.GetLeft() + ofs, rect.GetBottom());
-    dc.DrawLine(rect.GetLeft() + ofs, rect.GetTop(), rect.GetRight(), rect.GetTop());
-    rect.Deflate(1 + ofs);
+    const bool aussen = grid.GetBorder() == wxBORDER_NONE;
+    rahmen_.zeichnen(dc, rect, aussen, grid.GetGridRowLabelWindow()->GetBackgroundColour(), schatten_, licht_);
+    rect.Deflate(aussen ? 2 : 1);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "calllog/log_rows.h"
+#include "calllog/rahmen.h"
 #include "calllog/texte.h"
 
 // Draws a log cell from the rows: the first line of its text, at most
@@ -37,8 +38,8 @@ private:
     Texte texte_;
 };
 
-// Draws a row label as the toolkit does, measuring each label text once and
-// clipping only a text that may not fit.
+// Draws a row label as the toolkit does, measuring each label text once,
+// clipping only a text that may not fit and copying a border drawn once.
 class LogRowLabelRenderer : public wxGridRowHeaderRendererDefault {
 public:
     void DrawLabel(const wxGrid& grid, wxDC& dc, const wxString& value, const wxRect& rect, int horizAlign,
@@ -48,6 +49,7 @@ public:
 private:
     mutable Texte texte_;
     mutable wxPen schatten_, licht_;
+    mutable Rahmen rahmen_;
 };
 
 // Draws a column label's text as the row labels' are drawn; its border stays the toolkit's.

@@ -10,6 +10,7 @@
 
 #include "app/ids.h"
 #include "app/version.h"
+#include "calllog/log_renderer.h"
 #include "calllog/log_table.h"
 #include "calllog/texte.h"
 
@@ -178,6 +179,7 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
     // The log's cells and labels draw their texts from layouts kept between
     // repaints: the same pixels and sizes as DrawText and GetTextExtent, in
     // the cells' and the labels' fonts and colours, drawn anew and again.
+    hidsim::plug();
     starten();
     wxGrid* grid = frame_->WxLogGrid;
     Texte texte;
@@ -209,6 +211,55 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
                     };
                     EXPECT_TRUE(gleich(malen(false), malen(true)));
                 }
+
+    // A row label's border is drawn once and then copied: the same pixels as
+    // the toolkit's renderer gives on the label window's background, for the
+    // log's label size and another, drawn anew and copied.
+    const wxColour grund = grid->GetGridRowLabelWindow()->GetBackgroundColour();
+    const LogRowLabelRenderer renderer;
+    for (const wxSize groesse : {wxSize(grid->GetRowLabelSize(), grid->GetDefaultRowSize()), wxSize(57, 31)})
+        for (int mal = 0; mal < 2; ++mal) {
+            SCOPED_TRACE(::testing::Message() << groesse.x << "x" << groesse.y << " " << mal);
+            const auto malen = [&](const wxGridRowHeaderRenderer& r) {
+                wxBitmap bitmap(groesse.x + 10, groesse.y + 10, 24);
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(wxBrush(grund));
+                dc.Clear();
+                wxRect rect(wxPoint(3, 4), groesse);
+                r.DrawBorder(*grid, dc, rect);
+                dc.SelectObject(wxNullBitmap);
+                return std::make_pair(bitmap.ConvertToImage(), rect);
+            };
+            const auto [toolkit, innen] = malen(wxGridRowHeaderRendererDefault());
+            const auto [kopiert, kopiert_innen] = malen(renderer);
+            EXPECT_TRUE(gleich(toolkit, kopiert));
+            EXPECT_EQ(innen, kopiert_innen);
+        }
+
+    // What lies under a label in the window is that background: the first
+    // label's border there is the toolkit's, pixel by pixel.
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(warte_bis([&] { return zeilen() > 0 && grid->GetBatchCount() == 0; }));
+    grid->Scroll(0, 0);
+    const wxImage fenster = fertiges_bild(grid->GetGridRowLabelWindow());
+    const wxSize label(grid->GetRowLabelSize(), grid->GetRowSize(0));
+    wxBitmap bitmap(label.x + 10, label.y + 10, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(grund));
+        dc.Clear();
+        wxRect rect(wxPoint(), label);
+        wxGridRowHeaderRendererDefault().DrawBorder(*grid, dc, rect);
+    }
+    const wxImage toolkit = bitmap.ConvertToImage();
+    for (int y = 0; y < label.y; ++y)
+        for (int x = 0; x < std::min(label.x, fenster.GetWidth()); ++x)
+            if (x < 2 || x >= label.x - 2 || y == 0 || y == label.y - 1) {
+                SCOPED_TRACE(::testing::Message() << x << "," << y);
+                EXPECT_EQ(fenster.GetRed(x, y), toolkit.GetRed(x, y));
+                EXPECT_EQ(fenster.GetGreen(x, y), toolkit.GetGreen(x, y));
+                EXPECT_EQ(fenster.GetBlue(x, y), toolkit.GetBlue(x, y));
+            }
 }
 
 TEST_F(WindowTest, RowLabelsFitALoadedLog)
