@@ -50,20 +50,24 @@ PY
 count() { grep -c '^zev/Haus 1/rx/telegramm ' sub.out || true; }
 # Waits until every telegram the program read (a busy machine may drop some
 # in the simulator before it) has arrived; they must be JSON numbered 1, 2,
-# … with their addresses in the order sent.
-arrived() {
-    local read
-    read=$(stat reports_delivered)
-    wait_for '[ "$(count)" -ge "$read" ]' 120
-    python3 - "$read" <<'PY'
+# … with their addresses in the order sent. A run killed before it saved how
+# far the broker had acknowledged sends that rest again after the restart,
+# the oldest run first: only the newest run's telegrams are checked.
+cat >arrived.py <<'PY'
 import json, sys
 thema = "zev/Haus 1/rx/telegramm "
 m = [json.loads(z[len(thema):]) for z in open("sub.out", encoding="utf-8") if z.startswith(thema)]
+m = [x for x in m if x["lauf"] == m[-1]["lauf"]] if m else m
 adressen = [x["adresse"] for x in m]
 if ([x["nr"] for x in m] != list(range(1, int(sys.argv[1]) + 1)) or adressen != sorted(set(adressen))
         or any(x["rufart_text"] != "Taster REQ" or x["signal"] != 50 for x in m)):
     sys.exit(f"not complete and in order: {m[:3]} … of {len(m)}")
 PY
+arrived() {
+    local read
+    read=$(stat reports_delivered)
+    wait_for "python3 arrived.py $read >/dev/null" 120 || true
+    python3 arrived.py "$read"
 }
 # The last "online" or "offline" (the connection rows go to the same topic as JSON).
 status() { grep -E '^zev/Haus 1/rx/status (online|offline)$' sub.out | tail -1 | cut -d' ' -f3; }
