@@ -3,7 +3,8 @@
 # the loopback, read by mosquitto_sub: the simulator's telegrams arrive as
 # JSON, complete and in order; "online" while it runs, "offline" after it was
 # closed and, through the last will, after it was killed without a window
-# (--ohne-fenster). Over TLS with no CA file, the broker's certificate is
+# (--ohne-fenster); without a window, Ctrl+C in its console ends it cleanly.
+# Over TLS with no CA file, the broker's certificate is
 # checked against the Windows root store: trusted once the test's CA is in
 # it, refused for a name the certificate does not carry.
 set -euo pipefail
@@ -92,7 +93,51 @@ kill_program
 wait_for '[ "$(status)" = offline ]' 60
 echo "no window: 50 telegrams published; killed, offline through the last will"
 
-# 3. TLS without a CA file: the Windows root store decides. Without the test's
+# 3. No window, in a console: Ctrl+C typed there ends it cleanly. Wine turns
+# the key into the console's Ctrl+C event only on a terminal, so the program
+# runs on a pseudo-terminal; it must say "offline" itself and disconnect, not
+# leave it to the last will.
+cat >konsole.py <<'PY'
+import os, select, sys, time
+pid, m = os.forkpty()
+if pid == 0:
+    os.dup2(os.open("program.err", os.O_WRONLY | os.O_APPEND | os.O_CREAT), 2)
+    os.execv(sys.argv[1], sys.argv[1:])
+gesendet = False
+while True:
+    if not gesendet and os.path.exists("strg-c"):
+        os.write(m, b"\x03")
+        gesendet = True
+    fertig, status = os.waitpid(pid, os.WNOHANG)
+    if fertig:
+        print(os.waitstatus_to_exitcode(status), flush=True)
+        break
+    try:
+        # The console's output is read so that it never blocks the program.
+        if select.select([m], [], [], 0.1)[0]:
+            os.read(m, 4096)
+    except OSError:
+        pass
+PY
+: >sub.out
+vorher=$(wc -l <broker.log)
+python3 konsole.py "$wine" "$build/zev-datalogger.exe" --ohne-fenster --broker "mqtt://127.0.0.1:$plain" \
+    --standort "Haus 1" --empfaenger rx >konsole.rc 2>&1 &
+pid=$!
+wait_for '[ "$(stat opens)" -ge 1 ]' 120
+wait_for '[ "$(status)" = online ]' 60
+send 1 40
+arrived
+touch strg-c
+wait_for '! kill -0 $pid' 60
+[ "$(cat konsole.rc)" = 0 ] || { echo "Ctrl+C: ended with $(cat konsole.rc)"; exit 1; }
+[ "$(status)" = offline ] || { echo "Ctrl+C: no offline"; exit 1; }
+tail -n +$((vorher + 1)) broker.log >broker.log.neu
+grep -q 'Client zev-Haus 1-rx disconnected\.' broker.log.neu ||
+    { echo "Ctrl+C: the broker saw no clean disconnection"; cat broker.log.neu; exit 1; }
+echo "no window, Ctrl+C in its console: 40 telegrams published, ended with 0, offline, disconnected cleanly"
+
+# 4. TLS without a CA file: the Windows root store decides. Without the test's
 # CA in it, the broker is refused.
 : >program.err
 start --ohne-fenster --broker "mqtts://127.0.0.1:$tls"
