@@ -17,6 +17,7 @@
 
 #include "calllog/telegram.h"
 #include "common/datei.h"
+#include "overview/gefolgte.h"
 
 class MyThread;
 class LogTable;
@@ -52,6 +53,11 @@ public:
     void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
     // Opens the history of an overview row's participant, or raises it when open.
     void verlauf_oeffnen(const std::string& name, uint32_t adresse);
+    // What the followed receivers heard, for the histories; kept when the
+    // broker's settings change, as the overview keeps it.
+    const GefolgteTelegramme& gefolgte() const { return gefolgte_; }
+    // Other receivers of the site are followed now.
+    bool folgt_empfaengern() const { return gefolgt_ != nullptr; }
     // The one message for a file that could not be written.
     static void schreibfehler_melden(wxWindow* parent);
 
@@ -71,7 +77,7 @@ public:
     // Hands the overview rows that changed since the last call to the broker;
     // not the shared row of the unknown senders beyond the limit.
     void broker_teilnehmer_senden();
-    // Hands the followed receivers' telegrams waiting to the overview.
+    // Hands the followed receivers' telegrams waiting to the overview and the histories.
     void gefolgte_aufnehmen();
     // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
     void Mnubroker1015Click(wxCommandEvent& event);
@@ -165,6 +171,7 @@ private:
     // overview, which takes them on its own timer.
     std::shared_ptr<Empfangsschlange> gefolgt_;
     std::unique_ptr<wxTimer> broker_folgen_takt_;
+    GefolgteTelegramme gefolgte_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

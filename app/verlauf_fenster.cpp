@@ -31,7 +31,7 @@ VerlaufListe::VerlaufListe(wxWindow* parent, const Verlauf& verlauf)
       verlauf_(verlauf)
 {
     for (int s = 0; s < Verlauf::SPALTEN; ++s)
-        AppendColumn(Verlauf::ueberschrift(s), SPALTEN[s].ausrichtung, FromDIP(SPALTEN[s].breite));
+        AppendColumn(wxString::FromUTF8(Verlauf::ueberschrift(s)), SPALTEN[s].ausrichtung, FromDIP(SPALTEN[s].breite));
     rot_.SetTextColour(*wxRED);
 }
 
@@ -112,18 +112,22 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
         dc.DrawText(text, s.x - dc.GetTextExtent(text).x / 2, unten + rand);
     }
 
-    // A dot per telegram; flagged ones larger and red, drawn last so none hides them.
+    // A dot per telegram, hollow where another receiver heard it; flagged ones
+    // larger and red, drawn last so none hides them.
     const std::vector<Plotpunkt> punkte = plotpunkte(verlauf_, achse, f);
     const int r = FromDIP(2);
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(0, 70, 160)));
-    for (const Plotpunkt& p : punkte)
-        if (!p.rot)
-            dc.DrawRectangle(p.x - r, p.y - r, 2 * r + 1, 2 * r + 1);
-    dc.SetBrush(*wxRED_BRUSH);
-    for (const Plotpunkt& p : punkte)
-        if (p.rot)
-            dc.DrawRectangle(p.x - r - 1, p.y - r - 1, 2 * r + 3, 2 * r + 3);
+    const auto zeichnen = [&](bool rot, const wxColour& farbe) {
+        const int g = rot ? r + 1 : r;
+        for (const Plotpunkt& p : punkte) {
+            if (p.rot != rot)
+                continue;
+            dc.SetPen(p.gefolgt ? wxPen(farbe) : *wxTRANSPARENT_PEN);
+            dc.SetBrush(p.gefolgt ? *wxTRANSPARENT_BRUSH : wxBrush(farbe));
+            dc.DrawRectangle(p.x - g, p.y - g, 2 * g + 1, 2 * g + 1);
+        }
+    };
+    zeichnen(false, wxColour(0, 70, 160));
+    zeichnen(true, *wxRED);
 }
 
 VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle)
@@ -141,6 +145,10 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     panel->SetSizer(spalte);
 
     WxImLogZeigen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { im_log_zeigen(); });
+    WxImLogZeigen->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        const long i = gewaehlt();
+        e.Enable(i < 0 || verlauf_.eigen(size_t(i)));
+    });
     WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { folgen(); });
 
     // Beside the main window or where the user last put one; each further one
@@ -165,24 +173,64 @@ VerlaufFenster::~VerlaufFenster()
 void VerlaufFenster::folgen()
 {
     const long vorher = WxListe->GetItemCount();
-    if (verlauf_.folgen(haupt_->log_table()->rows()) == 0)
+    // The broker's settings name our receiver, and may rename it.
+    const std::string& eigener = haupt_->uebersicht().empfaenger()[0];
+    const bool umbenannt = verlauf_.eigener_empfaenger() != eigener;
+    if (umbenannt)
+        verlauf_.eigener_empfaenger(eigener);
+    const long wahl = gewaehlt();
+    const size_t wahl_zeile = wahl >= 0 ? verlauf_.zeile(size_t(wahl)) : 0;
+    const bool wahl_eigen = wahl >= 0 && verlauf_.eigen(size_t(wahl));
+    const size_t neu = verlauf_.folgen(haupt_->log_table()->rows(), haupt_->gefolgte());
+    empfaenger_zeigen();
+    if (umbenannt)
+        WxListe->Refresh();
+    if (neu == 0)
         return;
     const long n = long(verlauf_.size());
     // The newest stays in sight, unless the user scrolled up to look at older ones.
     const bool unten = vorher == 0 || WxListe->GetTopItem() + WxListe->GetCountPerPage() >= vorher;
     WxListe->SetItemCount(n);
-    WxListe->RefreshItems(vorher, n - 1);
+    // A late telegram of another receiver went in at its time: the chosen
+    // one stays chosen where it moved to, at most `neu` places further down.
+    const size_t ab = verlauf_.geaendert_ab();
+    if (wahl >= 0 && size_t(wahl) >= ab) {
+        for (size_t i = size_t(wahl); i <= size_t(wahl) + neu && i < verlauf_.size(); ++i) {
+            if (verlauf_.eigen(i) == wahl_eigen && verlauf_.zeile(i) == wahl_zeile) {
+                WxListe->SetItemState(wahl, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                WxListe->SetItemState(long(i), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                break;
+            }
+        }
+    }
+    WxListe->RefreshItems(long(ab), n - 1);
     if (unten)
         WxListe->EnsureVisible(n - 1);
     WxPlot->Refresh();
 }
 
+long VerlaufFenster::gewaehlt() const
+{
+    const long i = WxListe->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    return i >= 0 && size_t(i) < verlauf_.size() ? i : -1;
+}
+
+void VerlaufFenster::empfaenger_zeigen()
+{
+    if (WxListe->GetColumnCount() > Verlauf::EMPFAENGER ||
+        !(haupt_->folgt_empfaengern() || verlauf_.mit_gefolgten()))
+        return;
+    WxListe->AppendColumn(wxString::FromUTF8(Verlauf::ueberschrift(Verlauf::EMPFAENGER)), wxLIST_FORMAT_LEFT,
+                          FromDIP(120));
+}
+
 void VerlaufFenster::im_log_zeigen()
 {
-    const long gewaehlt = WxListe->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (gewaehlt < 0 || size_t(gewaehlt) >= verlauf_.size())
+    const long i = gewaehlt();
+    if (i < 0 || !verlauf_.eigen(size_t(i)))
         return;
-    const int zeile = int(verlauf_.zeile(size_t(gewaehlt)));
+    const int zeile = int(verlauf_.zeile(size_t(i)));
     wxGrid* grid = haupt_->WxLogGrid;
     grid->GoToCell(zeile, 0);
     grid->SelectRow(zeile);

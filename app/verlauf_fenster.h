@@ -1,7 +1,7 @@
 #pragma once
 // A participant's history: the plot of its signal over time above the list of
-// its live telegrams, following the log as it grows. Several may be open; each
-// is the main window's child and goes with it.
+// its live telegrams, following the log and the followed receivers as they
+// grow. Several may be open; each is the main window's child and goes with it.
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -29,7 +29,7 @@ private:
 };
 
 // Signal strength 0 to 255 over time, the weak-signal threshold as a line,
-// flagged telegrams red.
+// flagged telegrams red, other receivers' telegrams hollow.
 class VerlaufPlot : public wxWindow {
 public:
     VerlaufPlot(wxWindow* parent, const Verlauf& verlauf, std::function<int()> schwelle);
@@ -48,7 +48,7 @@ public:
     ~VerlaufFenster() override;
 
     const Verlauf& verlauf() const { return verlauf_; }
-    // Takes the telegrams logged since and shows them.
+    // Takes the telegrams logged or followed since and shows them.
     void folgen();
 
     VerlaufPlot* WxPlot = nullptr;
@@ -56,8 +56,12 @@ public:
     wxButton* WxImLogZeigen = nullptr;
 
 private:
-    // Selects the selected telegram's row in the main window's table and scrolls to it.
+    // Selects the selected telegram's row in the main window's table and
+    // scrolls to it; another receiver's telegram has none.
     void im_log_zeigen();
+    long gewaehlt() const;
+    // The column "Empfänger", once other receivers are followed or among its telegrams.
+    void empfaenger_zeigen();
 
     ZEV_DataLoggerFrm* haupt_;
     Verlauf verlauf_;

@@ -103,9 +103,13 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
 
 void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 {
-    // The overview only: the log table and the journal stay our own receiver's.
-    for (const Gefolgt& g : gefolgt_->abholen())
-        uebersicht_->empfangen(g.t, cp1252_to_utf8(g.name), g.empfaenger);
+    // The overview and the histories only: the log table, the journal and
+    // what we publish stay our own receiver's.
+    for (const Gefolgt& g : gefolgt_->abholen()) {
+        const std::string name = cp1252_to_utf8(g.name);
+        uebersicht_->empfangen(g.t, name, g.empfaenger);
+        gefolgte_.aufnehmen(g.t, name, g.empfaenger);
+    }
     uebersicht_->abgewiesen_setzen(gefolgt_->abgewiesen());
 }
 

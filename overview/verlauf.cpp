@@ -22,7 +22,7 @@ Teilnehmerkennung kennung(const std::string& name, uint32_t adresse, const std::
 
 const char* Verlauf::ueberschrift(int spalte)
 {
-    static const char* const texte[SPALTEN] = {"Zeitstempel", "Rufart", "Status", "Signal"};
+    static const char* const texte[SPALTEN + 1] = {"Zeitstempel", "Rufart", "Status", "Signal", "Empf\xC3\xA4nger"};
     return texte[spalte];
 }
 
@@ -45,24 +45,81 @@ bool Verlauf::gehoert_dazu(uint16_t name)
     return namen_[name] > 0;
 }
 
-size_t Verlauf::folgen(const LogRows& rows)
+bool Verlauf::gehoert_dazu(const GefolgteTelegramme& gefolgte, uint32_t name)
 {
-    const size_t vorher = telegramme_.size();
-    rows.telegramme_von(kennung_.adresse, gelesen_, rows.size(), [this](size_t zeile, const Telegramm& t) {
-        if (!gehoert_dazu(t.name))
-            return;
-        telegramme_.push_back(t);
-        zeilen_.push_back(zeile);
+    if (gefolgte_namen_.size() <= name)
+        gefolgte_namen_.resize(size_t(name) + 1, 0);
+    if (gefolgte_namen_[name] == 0) {
+        // As the overview takes another receiver's telegram: by its name, or
+        // unnamed by the first record of its address.
+        const std::string& text = gefolgte.name(name);
+        gefolgte_namen_[name] =
+            text == kennung_.name || (kennung_.auch_unbenannte && text == name_text(NAME_UNBEKANNT)) ? 1 : -1;
+    }
+    return gefolgte_namen_[name] > 0;
+}
+
+void Verlauf::eigene(const LogRows& rows, std::vector<Posten>& neu)
+{
+    rows.telegramme_von(kennung_.adresse, gelesen_, rows.size(), [&](size_t zeile, const Telegramm& t) {
+        if (gehoert_dazu(t.name))
+            neu.push_back({t, zeile, 0});
     });
     gelesen_ = rows.size();
-    return telegramme_.size() - vorher;
+}
+
+size_t Verlauf::folgen(const LogRows& rows)
+{
+    std::vector<Posten> neu;
+    eigene(rows, neu);
+    return einordnen(neu);
+}
+
+size_t Verlauf::folgen(const LogRows& rows, const GefolgteTelegramme& gefolgte)
+{
+    std::vector<Posten> neu;
+    eigene(rows, neu);
+    for (uint64_t nr = std::max(gefolgt_gelesen_, gefolgte.erste()); nr < gefolgte.ende(); ++nr) {
+        const GefolgteTelegramme::Eintrag& e = gefolgte.eintrag(nr);
+        if (e.t.adresse != kennung_.adresse || !gehoert_dazu(gefolgte, e.name))
+            continue;
+        if (empfaenger_platz_.size() <= e.empfaenger)
+            empfaenger_platz_.resize(size_t(e.empfaenger) + 1, 0);
+        uint16_t& platz = empfaenger_platz_[e.empfaenger];
+        if (platz == 0) {
+            platz = uint16_t(empfaenger_.size());
+            empfaenger_.push_back(gefolgte.empfaenger(e.empfaenger));
+        }
+        neu.push_back({e.t, nr, platz});
+    }
+    gefolgt_gelesen_ = gefolgte.ende();
+    return einordnen(neu);
+}
+
+size_t Verlauf::einordnen(std::vector<Posten>& neu)
+{
+    geaendert_ab_ = posten_.size();
+    if (neu.empty())
+        return 0;
+    const auto frueher = [](const Posten& a, const Posten& b) { return a.t.zeit < b.t.zeit; };
+    // Our own come in order, the followed ones nearly: sorting is the exception.
+    if (!std::is_sorted(neu.begin(), neu.end(), frueher))
+        std::stable_sort(neu.begin(), neu.end(), frueher);
+    // Only what lies after the earliest new one moves: a live stream appends.
+    const auto ab = std::upper_bound(posten_.begin(), posten_.end(), neu.front(), frueher);
+    geaendert_ab_ = size_t(ab - posten_.begin());
+    const size_t vorher = posten_.size();
+    posten_.insert(posten_.end(), neu.begin(), neu.end());
+    std::inplace_merge(posten_.begin() + std::ptrdiff_t(geaendert_ab_), posten_.begin() + std::ptrdiff_t(vorher),
+                       posten_.end(), frueher);
+    return neu.size();
 }
 
 std::string Verlauf::text(size_t i, int spalte) const
 {
     if (i >= size())
         return std::string();
-    const Telegramm& t = telegramme_[i];
+    const Telegramm& t = posten_[i].t;
     std::string platz;
     switch (spalte) {
     // Time and call type with its flags as the log row shows them.
@@ -70,6 +127,7 @@ std::string Verlauf::text(size_t i, int spalte) const
     case RUFART: return std::string(zelle_text(t, 3, platz));
     case STATUS: return std::to_string(t.status);
     case SIGNAL: return std::to_string(t.rssi);
+    case EMPFAENGER: return empfaenger_[posten_[i].empfaenger];
     default: return std::string();
     }
 }
@@ -130,7 +188,8 @@ int y_von(const Plotflaeche& flaeche, int signal)
 
 std::vector<Plotpunkt> plotpunkte(const Verlauf& verlauf, const Zeitachse& achse, const Plotflaeche& flaeche)
 {
-    // Per pixel: 0 none, 1 a point, 2 a red point, then 3 once drawn.
+    // Per pixel what it shows, the most telling wins: 0 none, 1 another
+    // receiver's point, 2 ours, 3 another's red, 4 our red; then 5 once drawn.
     std::vector<uint8_t> pixel(size_t(flaeche.breite) * size_t(flaeche.hoehe), 0);
     const auto stelle = [&](const Telegramm& t, int& x, int& y) -> uint8_t* {
         x = x_von(achse, flaeche, t.zeit);
@@ -142,13 +201,13 @@ std::vector<Plotpunkt> plotpunkte(const Verlauf& verlauf, const Zeitachse& achse
     int x, y;
     for (size_t i = 0; i < verlauf.size(); ++i)
         if (uint8_t* p = stelle(verlauf.telegramm(i), x, y))
-            *p = std::max<uint8_t>(*p, verlauf.telegramm(i).rot() ? 2 : 1);
+            *p = std::max<uint8_t>(*p, uint8_t((verlauf.telegramm(i).rot() ? 3 : 1) + verlauf.eigen(i)));
     std::vector<Plotpunkt> punkte;
     for (size_t i = 0; i < verlauf.size(); ++i) {
         uint8_t* p = stelle(verlauf.telegramm(i), x, y);
-        if (p && *p != 3) {
-            punkte.push_back({x, y, *p == 2});
-            *p = 3;
+        if (p && *p != 5) {
+            punkte.push_back({x, y, *p >= 3, *p % 2 == 1});
+            *p = 5;
         }
     }
     return punkte;

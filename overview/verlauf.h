@@ -1,6 +1,7 @@
 #pragma once
 // A participant's history: its live telegrams, read from the log table's own
-// rows, and how the history window plots their signal strength over time.
+// rows and from what the followed receivers heard, and how the history window
+// plots their signal strength over time.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -9,6 +10,7 @@
 
 #include "calllog/log_rows.h"
 #include "calllog/telegram.h"
+#include "overview/gefolgte.h"
 #include "overview/uebersicht.h"
 
 // Who an overview row stands for: its name and address, and, for the first
@@ -23,7 +25,9 @@ Teilnehmerkennung kennung(const std::string& name, uint32_t adresse, const std::
 
 class Verlauf {
 public:
-    enum Spalte { ZEIT, RUFART, STATUS, SIGNAL, SPALTEN };
+    // EMPFAENGER, which receiver heard it, only where other receivers are followed.
+    enum Spalte { ZEIT, RUFART, STATUS, SIGNAL, SPALTEN, EMPFAENGER = SPALTEN };
+    // UTF-8.
     static const char* ueberschrift(int spalte);
 
     explicit Verlauf(Teilnehmerkennung kennung);
@@ -35,23 +39,53 @@ public:
     // (all of them the first time); returns how many were new. Rows of text
     // (loaded from a file, connection rows) are none of its telegrams.
     size_t folgen(const LogRows& rows);
+    // The same, and this participant's telegrams the followed receivers heard
+    // since, matched as the overview matches them. A telegram that arrives
+    // late (after a broker outage) goes in at its time.
+    size_t folgen(const LogRows& rows, const GefolgteTelegramme& gefolgte);
+    // The first place the last folgen() changed; size() when it changed none.
+    size_t geaendert_ab() const { return geaendert_ab_; }
 
-    // Oldest first.
-    size_t size() const { return telegramme_.size(); }
-    const Telegramm& telegramm(size_t i) const { return telegramme_[i]; }
-    // Its row in the log table.
-    size_t zeile(size_t i) const { return zeilen_[i]; }
+    // In time order, oldest first; those of one second as they came.
+    size_t size() const { return posten_.size(); }
+    const Telegramm& telegramm(size_t i) const { return posten_[i].t; }
+    // Our own receiver heard it, and it has a row in the log table.
+    bool eigen(size_t i) const { return posten_[i].empfaenger == 0; }
+    // Its row in the log table; for another receiver's telegram the number it
+    // arrived as in GefolgteTelegramme.
+    size_t zeile(size_t i) const { return size_t(posten_[i].herkunft); }
+    // Another receiver's telegram is among them.
+    bool mit_gefolgten() const { return empfaenger_.size() > 1; }
+    // Our own receiver's name for the column EMPFAENGER (UTF-8).
+    void eigener_empfaenger(const std::string& name) { empfaenger_[0] = name; }
+    const std::string& eigener_empfaenger() const { return empfaenger_[0]; }
     std::string text(size_t i, int spalte) const;
 
 private:
+    struct Posten {
+        Telegramm t;
+        uint64_t herkunft;    // see zeile()
+        uint16_t empfaenger;  // place in empfaenger_, 0 ours
+    };
     bool gehoert_dazu(uint16_t name);
+    bool gehoert_dazu(const GefolgteTelegramme& gefolgte, uint32_t name);
+    // This participant's rows of the table since the last call.
+    void eigene(const LogRows& rows, std::vector<Posten>& neu);
+    size_t einordnen(std::vector<Posten>& neu);
 
     Teilnehmerkennung kennung_;
-    std::vector<Telegramm> telegramme_;
-    std::vector<size_t> zeilen_;
+    std::vector<Posten> posten_;
     size_t gelesen_ = 0;  // rows of the table looked at
+    uint64_t gefolgt_gelesen_ = 0;  // followed telegrams looked at, by number
+    size_t geaendert_ab_ = 0;
     // Per name number: 0 not yet asked, 1 this participant's, -1 not.
     std::vector<int8_t> namen_;
+    // The same per name number of GefolgteTelegramme.
+    std::vector<int8_t> gefolgte_namen_;
+    // The receivers of its telegrams, ours first; and where each of
+    // GefolgteTelegramme's receivers is among them (0: not yet).
+    std::vector<std::string> empfaenger_{std::string()};
+    std::vector<uint16_t> empfaenger_platz_;
 };
 
 // The plot: signal strength 0 to 255 upwards, time to the right.
@@ -82,7 +116,9 @@ int y_von(const Plotflaeche& flaeche, int signal);
 struct Plotpunkt {
     int x, y;
     bool rot;
+    bool gefolgt;  // another receiver heard it
 };
-// One point per telegram, but each pixel once (a flagged telegram's red
-// wins): a history of a stream draws in the time of its width, not its length.
+// One point per telegram, but each pixel once (a flagged telegram's red wins,
+// then our own receiver's): a history of a stream draws in the time of its
+// width, not its length.
 std::vector<Plotpunkt> plotpunkte(const Verlauf& verlauf, const Zeitachse& achse, const Plotflaeche& flaeche);

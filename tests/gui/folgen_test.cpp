@@ -1,5 +1,5 @@
 // Following another receiver of the site through Debian's broker: what it
-// publishes reaches this program's overview, never its log table, and
+// publishes reaches this program's overview and histories, never its log table, and
 // hostile messages on its topic are dropped and counted.
 #include "tests/gui/gui_test.h"
 
@@ -19,6 +19,7 @@
 
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
+#include "app/verlauf_fenster.h"
 #include "broker/einstellungen.h"
 #include "overview/uebersicht.h"
 #include "tools/hidsim/hidsim.h"
@@ -53,9 +54,10 @@ bool nimmt_an(int port)
 const char B_THEMA[] = "zev/Klinik/Haus B/telegramm";
 
 // A telegram as "Haus B" publishes it.
-std::string telegramm_b(const std::string& name, uint32_t adresse, int signal)
+std::string telegramm_b(const std::string& name, uint32_t adresse, int signal,
+                        const std::string& zeit = "2026-12-16T10:00:01.250+01:00")
 {
-    return "{\"zeit\":\"2026-12-16T10:00:01.250+01:00\",\"nr\":1,\"lauf\":\"b\",\"name\":\"" + name +
+    return "{\"zeit\":\"" + zeit + "\",\"nr\":1,\"lauf\":\"b\",\"name\":\"" + name +
            "\",\"adresse\":" + std::to_string(adresse) + ",\"status\":1,\"rufart\":1,\"rufart_text\":\"Taster REQ\","
            "\"signal\":" + std::to_string(signal) + ",\"low_batt\":false,\"pilotton_ausfall\":false,\"k\":false,"
            "\"por\":false,\"lebendmeldung\":false}";
@@ -200,6 +202,77 @@ TEST_F(FolgenTest, TheOtherReceiversTelegramsFeedTheOverviewOnly)
     EXPECT_EQ(kopf.GetText(), "Signal Haus B");
     EXPECT_EQ(fenster->WxListe->GetItemText(0, Uebersicht::JE_EMPFAENGER).utf8_string(), "50");
     EXPECT_EQ(fenster->WxListe->GetItemText(0, Uebersicht::JE_EMPFAENGER + 1).utf8_string(), "80");
+}
+
+TEST_F(FolgenTest, AHistoryShowsTheOtherReceiversTelegramsBesideOurOwn)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    ASSERT_TRUE(warte_bis([&] {
+        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+    }));
+    ASSERT_TRUE(warte_bis(
+        [&] {
+            veroeffentlichen(telegramm_b("Zimmer M\xc3\xbcller", 123456, 80));
+            return warte_bis([&] { return zeile("Zimmer M\xc3\xbcller") == "Haus B|80"; }, 500);
+        },
+        30000));
+    // A double-click on its overview row, as the list reports it.
+    menu(ID_MNU_UEBERSICHT);
+    UebersichtListe* liste = frame_->WxUebersicht->WxListe;
+    ASSERT_EQ(liste->GetItemText(0, Uebersicht::NAME), L"Zimmer Müller");
+    wxListEvent event(wxEVT_LIST_ITEM_ACTIVATED, liste->GetId());
+    event.m_itemIndex = 0;
+    event.SetEventObject(liste);
+    liste->GetEventHandler()->ProcessEvent(event);
+    VerlaufFenster* v = nullptr;
+    for (wxWindow* kind : frame_->GetChildren())
+        if (auto* f = dynamic_cast<VerlaufFenster*>(kind))
+            v = f;
+    ASSERT_NE(v, nullptr);
+    const auto spalte = [&](int s) {
+        std::vector<std::string> out;
+        for (long z = 0; z < v->WxListe->GetItemCount(); ++z)
+            out.push_back(v->WxListe->GetItemText(z, s).utf8_string());
+        return out;
+    };
+    ASSERT_EQ(v->WxListe->GetColumnCount(), Verlauf::EMPFAENGER + 1);
+    wxListItem kopf;
+    kopf.SetMask(wxLIST_MASK_TEXT);
+    v->WxListe->GetColumn(Verlauf::EMPFAENGER, kopf);
+    EXPECT_EQ(kopf.GetText(), L"Empfänger");
+    // Haus B's telegram is of 10:00 this morning, ours of now: in time order.
+    ASSERT_TRUE(warte_bis([&] { return v->WxListe->GetItemCount() == 2; }));
+    EXPECT_EQ(spalte(Verlauf::EMPFAENGER), (std::vector<std::string>{"Haus B", "Haus A"}));
+    EXPECT_EQ(spalte(Verlauf::SIGNAL), (std::vector<std::string>{"80", "50"}));
+    EXPECT_EQ(spalte(Verlauf::ZEIT)[1], zelle(1, 0));
+
+    // One that waited out an outage comes late with its own older time and goes
+    // in at it; the chosen telegram stays chosen.
+    v->WxListe->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    veroeffentlichen(telegramm_b("Zimmer M\xc3\xbcller", 123456, 70, "2026-12-16T09:59:59.000+01:00"));
+    ASSERT_TRUE(warte_bis([&] { return v->WxListe->GetItemCount() == 3; }));
+    EXPECT_EQ(spalte(Verlauf::SIGNAL), (std::vector<std::string>{"70", "80", "50"}));
+    EXPECT_EQ(v->WxListe->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+
+    // "Im Log zeigen" is for our own telegrams only: another receiver's has no row there.
+    const auto im_log_zeigen = [&](long z) {
+        v->WxListe->SetItemState(z, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        v->WxImLogZeigen->UpdateWindowUI();
+        const bool an = v->WxImLogZeigen->IsEnabled();
+        wxCommandEvent knopf(wxEVT_BUTTON, v->WxImLogZeigen->GetId());
+        knopf.SetEventObject(v->WxImLogZeigen);
+        v->WxImLogZeigen->GetEventHandler()->ProcessEvent(knopf);
+        return an;
+    };
+    frame_->WxLogGrid->GoToCell(0, 0);
+    EXPECT_FALSE(im_log_zeigen(1));
+    EXPECT_EQ(frame_->WxLogGrid->GetGridCursorRow(), 0);
+    EXPECT_TRUE(im_log_zeigen(2));
+    EXPECT_EQ(frame_->WxLogGrid->GetGridCursorRow(), 1);
+
+    // The log table stays our own receiver's.
+    EXPECT_EQ(zeilen(), 2);
+    EXPECT_EQ(zelle(1, 1), "Zimmer M\xc3\xbcller");
 }
 
 TEST_F(FolgenTest, TwoProgramsAsTwoReceiversOfOneSiteGiveOneOverview)

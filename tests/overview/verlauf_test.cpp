@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include "calllog/log_rows.h"
+#include "overview/gefolgte.h"
 #include "overview/verlauf.h"
 #include "tests/overview/telegramm_fall.h"
 
@@ -115,6 +117,150 @@ TEST(Verlauf, TakesTheParticipantsLiveRowsAndFollows)
     EXPECT_EQ(bad.zeile(4), 11u);
 }
 
+// Each telegram of the history as "time|signal|receiver", the own ones with their log row.
+std::vector<std::string> herkunft(const Verlauf& v)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < v.size(); ++i)
+        out.push_back(v.text(i, Verlauf::ZEIT).substr(11) + "|" + v.text(i, Verlauf::SIGNAL) + "|" +
+                      v.text(i, Verlauf::EMPFAENGER) + (v.eigen(i) ? " " + std::to_string(v.zeile(i)) : ""));
+    return out;
+}
+
+TEST(Verlauf, FollowedReceiversTelegramsMatchAsTheOverviewTakesThem)
+{
+    struct Fall {
+        std::string name;
+        uint32_t adresse;
+        bool bad, notruf;  // in the history of "Bad" 200, of "Bad Notruf" 200
+    } faelle[] = {
+        {"Bad", 200, true, false},
+        {"Bad Notruf", 200, false, true},
+        // Unnamed by the other receiver: the first record of the address takes it.
+        {"unbekannt", 200, true, false},
+        {"Bad", 201, false, false},
+        {"bad", 200, false, false},
+        {"Bad ", 200, false, false},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name + " " + std::to_string(f.adresse));
+        GefolgteTelegramme gefolgte;
+        gefolgte.aufnehmen(telegramm("2026/12/15 10:00:01", "unbekannt", f.adresse, 1, 1, 80), f.name, "Haus B");
+        LogRows leer;
+        Verlauf bad(kennung("Bad", 200, kVerzeichnis)), notruf(kennung("Bad Notruf", 200, kVerzeichnis));
+        EXPECT_EQ(bad.folgen(leer, gefolgte), size_t(f.bad));
+        EXPECT_EQ(notruf.folgen(leer, gefolgte), size_t(f.notruf));
+        EXPECT_EQ(bad.mit_gefolgten(), f.bad);
+    }
+    // A sender only the other receiver's directory names has a history of its own.
+    GefolgteTelegramme gefolgte;
+    gefolgte.aufnehmen(telegramm("2026/12/15 10:00:01", "unbekannt", 4242, 1, 1, 33), "Nachz\xC3\xBCgler", "Haus B");
+    Verlauf nachzuegler(kennung("Nachz\xC3\xBCgler", 4242, kVerzeichnis));
+    EXPECT_EQ(nachzuegler.folgen(LogRows(), gefolgte), 1u);
+}
+
+TEST(Verlauf, LateTelegramsOfOtherReceiversGoInAtTheirTime)
+{
+    Log log;
+    GefolgteTelegramme gefolgte;
+    const auto b = [&](const std::string& zeit, uint8_t rssi, const std::string& empfaenger = "Haus B") {
+        gefolgte.aufnehmen(telegramm("2026/12/15 " + zeit, "unbekannt", 200, 1, 1, rssi), "Bad", empfaenger);
+    };
+    Verlauf v(kennung("Bad", 200, kVerzeichnis));
+    v.eigener_empfaenger("Haus A");
+    log.text("verbunden");
+    log.live(telegramm("2026/12/15 10:00:01", "Bad", 200, 1, 1, 11));
+    b("10:00:02", 22);
+    log.live(telegramm("2026/12/15 10:00:05", "Bad", 200, 1, 1, 55));
+    EXPECT_EQ(v.folgen(log.rows, gefolgte), 3u);
+    EXPECT_EQ(v.geaendert_ab(), 0u);
+    EXPECT_EQ(herkunft(v), (std::vector<std::string>{"10:00:01|11|Haus A 1", "10:00:02|22|Haus B", "10:00:05|55|Haus A 2"}));
+
+    // Nothing new changes nothing.
+    EXPECT_EQ(v.folgen(log.rows, gefolgte), 0u);
+    EXPECT_EQ(v.geaendert_ab(), v.size());
+
+    // After a broker outage: what waited comes with its own older times, out
+    // of order, and one of the same second as ours goes after ours.
+    log.live(telegramm("2026/12/15 10:00:09", "Bad", 200, 1, 1, 99));
+    b("10:00:04", 44);
+    b("10:00:03", 33, "Haus C");
+    b("10:00:05", 56);
+    b("10:00:10", 100);
+    EXPECT_EQ(v.folgen(log.rows, gefolgte), 5u);
+    EXPECT_EQ(v.geaendert_ab(), 2u) << "what lies before the earliest new one stays in place";
+    EXPECT_EQ(herkunft(v), (std::vector<std::string>{
+                               "10:00:01|11|Haus A 1",
+                               "10:00:02|22|Haus B",
+                               "10:00:03|33|Haus C",
+                               "10:00:04|44|Haus B",
+                               "10:00:05|55|Haus A 2",
+                               "10:00:05|56|Haus B",
+                               "10:00:09|99|Haus A 3",
+                               "10:00:10|100|Haus B",
+                           }));
+
+    // A live stream appends: only the new end changes.
+    log.live(telegramm("2026/12/15 10:00:11", "Bad", 200, 1, 1, 111));
+    b("10:00:12", 120);
+    EXPECT_EQ(v.folgen(log.rows, gefolgte), 2u);
+    EXPECT_EQ(v.geaendert_ab(), 8u);
+
+    // The log table has only our own receiver's rows; the history finds them there.
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v.eigen(i)) {
+            EXPECT_EQ(log.rows.cell(v.zeile(i), 0), v.text(i, Verlauf::ZEIT));
+        }
+    EXPECT_EQ(log.rows.size(), 5u);
+}
+
+TEST(Verlauf, FollowedTelegramsAreBoundedOldestFirst)
+{
+    GefolgteTelegramme gefolgte(3);
+    LogRows leer;
+    Verlauf frueh(kennung("Bad", 200, kVerzeichnis));
+    const auto senden = [&](int sekunde) {
+        Telegramm t = telegramm("2026/12/15 10:00:00", "unbekannt", 200, 1, 1, uint8_t(sekunde));
+        t.zeit += sekunde;
+        gefolgte.aufnehmen(t, "Bad", "Haus B");
+    };
+    senden(1);
+    senden(2);
+    EXPECT_EQ(frueh.folgen(leer, gefolgte), 2u);
+    for (int s = 3; s <= 7; ++s)
+        senden(s);
+    EXPECT_EQ(gefolgte.erste(), 4u);
+    EXPECT_EQ(gefolgte.ende(), 7u);
+    // A history keeps what it took; what went before it looked is gone, the rest comes once.
+    EXPECT_EQ(frueh.folgen(leer, gefolgte), 3u);
+    EXPECT_EQ(frueh.size(), 5u);
+    EXPECT_EQ(frueh.folgen(leer, gefolgte), 0u);
+    // One opened now sees the newest three.
+    Verlauf spaet(kennung("Bad", 200, kVerzeichnis));
+    spaet.folgen(leer, gefolgte);
+    EXPECT_EQ(herkunft(spaet), (std::vector<std::string>{"10:00:05|5|Haus B", "10:00:06|6|Haus B", "10:00:07|7|Haus B"}));
+
+    // Names are kept once each up to a limit: a flood of new names is not
+    // kept, known names still are.
+    GefolgteTelegramme namen(10);
+    const Telegramm t = telegramm("2026/12/15 10:00:00", "unbekannt", 200, 1, 1, 1);
+    namen.aufnehmen(t, "Bad", "Haus B");
+    const size_t lang = 4000;
+    size_t genommen = 0;
+    for (size_t i = 0; i < GefolgteTelegramme::NAMEN_BYTES_MAX / lang + 10; ++i) {
+        char nr[8];
+        std::snprintf(nr, sizeof nr, "%04zu", i);
+        namen.aufnehmen(t, nr + std::string(lang - 4, 'x'), "Haus B");
+        genommen += namen.ohne_platz() == 0;
+    }
+    EXPECT_EQ(genommen, (GefolgteTelegramme::NAMEN_BYTES_MAX - 3) / lang) << "4 MB of names besides \"Bad\"";
+    EXPECT_GT(namen.ohne_platz(), 0u);
+    const uint64_t vorher = namen.ende();
+    namen.aufnehmen(t, "Bad", "Haus B");
+    EXPECT_EQ(namen.ende(), vorher + 1);
+    EXPECT_EQ(namen.name(namen.eintrag(vorher).name), "Bad");
+}
+
 TEST(Verlauf, TimeAxisLabelsRoundTimesNoCloserThanTheirText)
 {
     const Plotflaeche flaeche{40, 10, 601, 200};
@@ -193,6 +339,31 @@ TEST(Verlauf, PlotHasAPointPerTelegramAndEachPixelOnce)
                            {x_von(a, flaeche, t0 + 45), y_von(flaeche, 50), true},
                        }));
     EXPECT_EQ(punkte.size(), 4u);
+
+    // Another receiver's points are told apart; on a pixel of ours, ours
+    // wins, and a flag wins over both.
+    GefolgteTelegramme gefolgte;
+    const auto b = [&](time_t zeit, uint8_t status, uint8_t rssi) {
+        Telegramm t = telegramm("", "unbekannt", 200, status, 1, rssi);
+        t.zeit = zeit;
+        gefolgte.aufnehmen(t, "Bad", "Haus B");
+    };
+    b(t0, 1, 0);          // on our first point
+    b(t0 + 15, 1, 200);   // alone
+    b(t0 + 45, 1, 50);    // on our flagged one
+    b(t0 + 50, 129, 60);  // flagged alone
+    v.folgen(log.rows, gefolgte);
+    std::set<std::tuple<int, int, bool, bool>> mit_gefolgten;
+    for (const Plotpunkt& p : plotpunkte(v, a, flaeche))
+        mit_gefolgten.emplace(p.x, p.y, p.rot, p.gefolgt);
+    EXPECT_EQ(mit_gefolgten, (std::set<std::tuple<int, int, bool, bool>>{
+                                 {flaeche.links, flaeche.oben + flaeche.hoehe - 1, false, false},
+                                 {flaeche.links + flaeche.breite - 1, flaeche.oben, false, false},
+                                 {mitte_x, y_von(flaeche, 128), true, false},
+                                 {x_von(a, flaeche, t0 + 45), y_von(flaeche, 50), true, false},
+                                 {x_von(a, flaeche, t0 + 15), y_von(flaeche, 200), false, true},
+                                 {x_von(a, flaeche, t0 + 50), y_von(flaeche, 60), true, true},
+                             }));
 }
 
 } // namespace
