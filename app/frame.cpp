@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "app/dialog_pfad.h"
+#include "app/hintergrund.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
@@ -65,6 +66,7 @@ ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxSt
       journal(journal_starten(broker_einstellungen().an ? ausgang_beilage() : Journal::Beilage{})),
       uebersicht_(std::make_unique<Uebersicht>())
 {
+    ohne_loeschereignis(this);
     CreateGUIControls();
     broker_starten();
 }

@@ -19,6 +19,7 @@
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
 #include "app/frame.h"
+#include "app/hintergrund.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
 #include "common/textfile.h"
@@ -90,6 +91,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
       speichern_erlaubt_(std::move(speichern_erlaubt))
 {
+    ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
     WxZusammenfassung = new wxStaticText(panel, wxID_ANY, "");
     WxListe = new UebersichtListe(panel, modell_);

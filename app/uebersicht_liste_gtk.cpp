@@ -1,5 +1,7 @@
 #include "app/uebersicht_fenster.h"
 
+#include "overview/uebersicht.h"
+
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
@@ -65,14 +67,22 @@ void UebersichtListe::OnZeichnen(wxPaintEvent&)
     const long aktuell = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     const auto zeilen_rechteck = [&](long zeile) { return wxRect(0, int(zeile) * hoehe, breite, hoehe); };
     std::string text;
+    // Most rows in sight look alike: the DC's colour and font change only with the look.
+    bool erste_zeile = true, war_markiert = false;
+    const wxItemAttr* war_attr = nullptr;
     for (long zeile = von; zeile <= bis; ++zeile) {
         const wxRect rechteck = zeilen_rechteck(zeile);
         const bool markiert = auswahl && GetItemState(zeile, wxLIST_STATE_SELECTED);
         const wxItemAttr* attr = OnGetItemAttr(zeile);
-        dc.SetTextForeground(markiert ? wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXHIGHLIGHTTEXT)
-                             : attr && attr->HasTextColour() ? attr->GetTextColour()
-                                                             : GetForegroundColour());
-        dc.SetFont(attr && attr->HasFont() ? attr->GetFont() : GetFont());
+        if (erste_zeile || markiert != war_markiert || attr != war_attr) {
+            dc.SetTextForeground(markiert ? wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOXHIGHLIGHTTEXT)
+                                 : attr && attr->HasTextColour() ? attr->GetTextColour()
+                                                                 : GetForegroundColour());
+            dc.SetFont(attr && attr->HasFont() ? attr->GetFont() : GetFont());
+            erste_zeile = false;
+            war_markiert = markiert;
+            war_attr = attr;
+        }
         if (markiert) {
             wxRendererNative::Get().DrawItemSelectionRect(
                 fenster, dc, rechteck,
@@ -88,7 +98,8 @@ void UebersichtListe::OnZeichnen(wxPaintEvent&)
             // A margin of two pixels before the text and eight behind it.
             const int links = x + 2, platz = s.breite - 8;
             x += s.breite;
-            text = OnGetItemText(zeile, s.nr).utf8_string();
+            // The model's UTF-8 as it is, without a round trip through wxString.
+            text = modell_.text(size_t(zeile), s.nr);
             if (text.empty())
                 continue;
             std::replace(text.begin(), text.end(), '\n', ' ');
@@ -116,7 +127,8 @@ void UebersichtListe::OnZeichnen(wxPaintEvent&)
                 cairo_restore(cr);
         }
     }
-    if (aktuell >= 0)
+    // The theme's dashed frame costs as much as a row's texts: only where it shows.
+    if (aktuell >= von && aktuell <= bis)
         wxRendererNative::Get().DrawFocusRect(fenster, dc, zeilen_rechteck(aktuell),
                                               GetItemState(aktuell, wxLIST_STATE_SELECTED) ? int(wxCONTROL_SELECTED) : 0);
 }
