@@ -58,8 +58,14 @@ bool gleiche_glyphe(const PangoGlyphInfo& a, const PangoGlyphInfo& b)
 // out at all: their glyphs, shaped once a character, are drawn in a row.
 struct Texte::Daten {
     PangoContext* context = nullptr;
+    // A kept layout and its size, which Pango would work out again at every
+    // asking.
+    struct Eintrag {
+        PangoLayout* layout;
+        wxSize groesse;
+    };
     // Two generations: a text drawn lately is kept when the older one goes.
-    std::unordered_map<std::string, PangoLayout*> layouts, alte;
+    std::unordered_map<std::string, Eintrag> layouts, alte;
     wxFont font;
     // What the context was last set up from: the font options of the
     // surface and of the cairo context, and the cairo matrix's scaling.
@@ -79,6 +85,8 @@ struct Texte::Daten {
     int grundlinie = 0, hoehe = 0;
     PangoLayout* versuch = nullptr;
     PangoGlyphString* kette = pango_glyph_string_new();
+    // The text whose glyphs `kette` holds: a text is measured, then drawn.
+    std::string in_kette;
 
     ~Daten()
     {
@@ -112,14 +120,18 @@ struct Texte::Daten {
             context = pango_cairo_create_context(cr);
         else
             pango_cairo_update_context(cr, context);
-        // The glyphs may differ in the new set-up.
+        // The glyphs and sizes may differ in the new set-up.
         glyphen_vergessen();
+        for (auto* generation : {&layouts, &alte})
+            for (auto& [text, eintrag] : *generation)
+                eintrag.groesse = wxDefaultSize;
     }
 
     void glyphen_vergessen()
     {
         zeichen.fill(OFFEN);
         paare.fill(OFFEN);
+        in_kette.clear();
         if (glyph_font)
             g_object_unref(glyph_font);
         glyph_font = nullptr;
@@ -131,8 +143,8 @@ struct Texte::Daten {
     void leeren()
     {
         for (auto* generation : {&layouts, &alte}) {
-            for (auto& [text, layout] : *generation)
-                g_object_unref(layout);
+            for (auto& [text, eintrag] : *generation)
+                g_object_unref(eintrag.layout);
             generation->clear();
         }
         glyphen_vergessen();
@@ -164,7 +176,7 @@ struct Texte::Daten {
     }
 
     // The text's layout for drawing on the context, kept while it is drawn lately.
-    PangoLayout* layout(std::string_view text)
+    Eintrag& layout(std::string_view text)
     {
         const std::string schluessel(text);
         auto gefunden = layouts.find(schluessel);
@@ -172,20 +184,19 @@ struct Texte::Daten {
             return gefunden->second;
         // Enough for a site's names and a few screens of other texts.
         if (layouts.size() >= 2048) {
-            for (auto& [alt, layout] : alte)
-                g_object_unref(layout);
+            for (auto& [alt, eintrag] : alte)
+                g_object_unref(eintrag.layout);
             alte = std::move(layouts);
             layouts.clear();
         }
-        PangoLayout* neu;
+        Eintrag neu{nullptr, wxDefaultSize};
         if (auto alt = alte.find(schluessel); alt != alte.end()) {
             neu = alt->second;
             alte.erase(alt);
         } else {
-            neu = neues_layout(text);
+            neu.layout = neues_layout(text);
         }
-        layouts.emplace(schluessel, neu);
-        return neu;
+        return layouts.emplace(schluessel, neu).first->second;
     }
 
     // The glyphs of a text of one or two of EINFACH's characters laid out
@@ -239,6 +250,8 @@ struct Texte::Daten {
     // The text's glyphs in `kette` if it can be drawn without a layout.
     bool einfach(std::string_view text)
     {
+        if (!in_kette.empty() && text == in_kette)
+            return true;
         if (text.empty() || font.GetUnderlined() || font.GetStrikethrough())
             return false;
         int vorige = -1;
@@ -253,6 +266,7 @@ struct Texte::Daten {
             kette->glyphs[k] = glyphen[size_t(STELLEN[static_cast<unsigned char>(text[k])])];
             kette->log_clusters[k] = int(k);
         }
+        in_kette = text;
         return true;
     }
 };
@@ -271,9 +285,10 @@ wxSize Texte::messen(wxDC& dc, std::string_view text)
         // As the layout rounds its extents: the width up to whole pixels.
         return wxSize(PANGO_PIXELS_CEIL(pango_glyph_string_get_width(d_->kette)), d_->hoehe);
     }
-    int breite = 0, hoehe = 0;
-    pango_layout_get_pixel_size(d_->layout(text), &breite, &hoehe);
-    return wxSize(breite, hoehe);
+    Daten::Eintrag& eintrag = d_->layout(text);
+    if (eintrag.groesse == wxDefaultSize)
+        pango_layout_get_pixel_size(eintrag.layout, &eintrag.groesse.x, &eintrag.groesse.y);
+    return eintrag.groesse;
 }
 
 void Texte::zeichnen(wxDC& dc, std::string_view text, int x, int y)
@@ -295,5 +310,5 @@ void Texte::zeichnen(wxDC& dc, std::string_view text, int x, int y)
         return;
     }
     cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, d_->layout(text));
+    pango_cairo_show_layout(cr, d_->layout(text).layout);
 }
