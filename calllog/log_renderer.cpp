@@ -5,6 +5,14 @@
 
 namespace {
 
+// Sets the DC's font unless it already has this one. Fonts are compared as the
+// same object: comparing two copies of one font costs more than setting it.
+void font_setzen(wxDC& dc, const wxFont& font)
+{
+    if (dc.GetFont().GetRefData() != font.GetRefData())
+        dc.SetFont(font);
+}
+
 // Sets what the toolkit's SetTextColoursAndFont sets, the text's font and
 // colour only where they differ from the DC's: a DC makes a new font for
 // either, which cost a fifth of a cell, and the cells share them.
@@ -25,9 +33,7 @@ void text_farben(const wxGrid& grid, const wxGridCellAttr& attr, wxDC& dc, bool 
     dc.SetTextBackground(hinten);
     if (dc.GetTextForeground() != vorn)
         dc.SetTextForeground(vorn);
-    const wxFont& font = attr.GetFont();
-    if (dc.GetFont() != font)
-        dc.SetFont(font);
+    font_setzen(dc, attr.GetFont());
 }
 
 } // namespace
@@ -73,7 +79,7 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     // into the empty cells to its right, and one pixel further.
     const int cols = grid.GetNumberCols();
     if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_empty(size_t(row), col + 1))) {
-        dc.SetFont(attr.GetFont());
+        font_setzen(dc, attr.GetFont());
         const int breite = texte_.messen(dc, text).x;
         if (breite > rectCell.width) {
             wxRect weit = rect;
@@ -110,8 +116,7 @@ bool beschriftung_zeichnen(const wxGrid& grid, wxDC& dc, Texte& texte, const wxS
         return false;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     // Each makes the DC a new font: only when it changes.
-    if (dc.GetFont() != grid.GetLabelFont())
-        dc.SetFont(grid.GetLabelFont());
+    font_setzen(dc, grid.GetLabelFont());
     if (dc.GetTextForeground() != grid.GetLabelTextColour())
         dc.SetTextForeground(grid.GetLabelTextColour());
     const std::string text = value.utf8_string();

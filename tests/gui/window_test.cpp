@@ -278,6 +278,48 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
             }
 }
 
+TEST_F(WindowTest, CellsTakeTheToolkitsColours)
+{
+    // A log cell is drawn as the toolkit's renderer draws it, in the colours
+    // it picks: the row's own (black, red), the selection's, and grey in a
+    // disabled table.
+    hidsim::plug();
+    starten();
+    wxGrid* grid = frame_->WxLogGrid;
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;050;001;064;226;001;000;145");
+    ASSERT_TRUE(warte_bis([&] { return zeilen() >= 2 && grid->GetBatchCount() == 0; }));
+    const int schwarz = zeilen() - 2, rot = zeilen() - 1;
+    ASSERT_EQ(grid->GetCellTextColour(rot, 0), *wxRED);
+    const struct {
+        int row;
+        bool selected, enabled;
+    } faelle[] = {{schwarz, false, true}, {rot, false, true}, {schwarz, true, true}, {rot, true, true}, {rot, false, false}};
+    for (const auto& f : faelle)
+        for (int col = 0; col < grid->GetNumberCols(); ++col) {
+            SCOPED_TRACE(::testing::Message() << f.row << " " << col << " " << f.selected << " " << f.enabled);
+            grid->Enable(f.enabled);
+            const wxGridCellAttrPtr attr = grid->GetOrCreateCellAttrPtr(f.row, col);
+            const wxRect rect(0, 0, grid->GetColSize(col), grid->GetRowSize(f.row));
+            const auto malen = [&](wxGridCellRenderer& renderer) {
+                wxBitmap bitmap(rect.width, rect.height, 24);
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                // Twice, as cells follow each other in one paint.
+                for (int mal = 0; mal < 2; ++mal)
+                    renderer.Draw(*grid, *attr, dc, rect, f.row, col, f.selected);
+                dc.SelectObject(wxNullBitmap);
+                return bitmap.ConvertToImage();
+            };
+            wxGridCellRenderer* log = attr->GetRenderer(grid, f.row, col);
+            wxGridCellStringRenderer toolkit;
+            EXPECT_TRUE(gleich(malen(toolkit), malen(*log)));
+            log->DecRef();
+        }
+    grid->Enable(true);
+}
+
 TEST_F(WindowTest, RowLabelsFitALoadedLog)
 {
     starten();
