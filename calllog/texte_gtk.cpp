@@ -239,10 +239,10 @@ struct Texte::Daten {
         if (stand == OFFEN) {
             const char paar[2] = {EINFACH[size_t(a)], EINFACH[size_t(b)]};
             PangoGlyphItem* lauf = probieren(paar, 2);
-            stand = lauf && lauf->item->analysis.font == glyph_font && gleiche_glyphe(lauf->glyphs->glyphs[0], glyphen[size_t(a)]) &&
-                            gleiche_glyphe(lauf->glyphs->glyphs[1], glyphen[size_t(b)])
-                        ? JA
-                        : NEIN;
+            const bool eigene = lauf && lauf->item->analysis.font == glyph_font &&
+                                gleiche_glyphe(lauf->glyphs->glyphs[0], glyphen[size_t(a)]) &&
+                                gleiche_glyphe(lauf->glyphs->glyphs[1], glyphen[size_t(b)]);
+            stand = eigene ? JA : NEIN;
         }
         return stand == JA;
     }

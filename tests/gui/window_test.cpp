@@ -294,7 +294,8 @@ TEST_F(WindowTest, CellsTakeTheToolkitsColours)
     const struct {
         int row;
         bool selected, enabled;
-    } faelle[] = {{schwarz, false, true}, {rot, false, true}, {schwarz, true, true}, {rot, true, true}, {rot, false, false}};
+    } faelle[] = {{schwarz, false, true}, {rot, false, true}, {schwarz, true, true},
+                  {rot, true, true},      {rot, false, false}};
     for (const auto& f : faelle)
         for (int col = 0; col < grid->GetNumberCols(); ++col) {
             SCOPED_TRACE(::testing::Message() << f.row << " " << col << " " << f.selected << " " << f.enabled);
