@@ -3,6 +3,41 @@
 #include <wx/dc.h>
 #include <wx/settings.h>
 
+namespace {
+
+// Sets the DC's font unless it already has this one. Fonts are compared as the
+// same object: comparing two copies of one font costs more than setting it.
+void font_setzen(wxDC& dc, const wxFont& font)
+{
+    if (dc.GetFont().GetRefData() != font.GetRefData())
+        dc.SetFont(font);
+}
+
+// Sets what the toolkit's SetTextColoursAndFont sets, the text's font and
+// colour only where they differ from the DC's: a DC makes a new font for
+// either, which cost a fifth of a cell, and the cells share them.
+void text_farben(const wxGrid& grid, const wxGridCellAttr& attr, wxDC& dc, bool isSelected)
+{
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxColour hinten, vorn;
+    if (!grid.IsThisEnabled()) {
+        hinten = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        vorn = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+    } else if (isSelected) {
+        hinten = grid.HasFocus() ? grid.GetSelectionBackground() : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+        vorn = grid.GetSelectionForeground();
+    } else {
+        hinten = attr.GetBackgroundColour();
+        vorn = attr.GetTextColour();
+    }
+    dc.SetTextBackground(hinten);
+    if (dc.GetTextForeground() != vorn)
+        dc.SetTextForeground(vorn);
+    font_setzen(dc, attr.GetFont());
+}
+
+} // namespace
+
 std::string_view LogCellRenderer::sichtbar(int row, int col, std::string& platz) const
 {
     return sichtbarer_anfang(rows_.cell_view(size_t(row), col, platz), SICHTBARE_ZEICHEN);
@@ -44,7 +79,7 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
     // into the empty cells to its right, and one pixel further.
     const int cols = grid.GetNumberCols();
     if (attr.CanOverflow() && (col + 1 == cols || rows_.cell_empty(size_t(row), col + 1))) {
-        dc.SetFont(attr.GetFont());
+        font_setzen(dc, attr.GetFont());
         const int breite = texte_.messen(dc, text).x;
         if (breite > rectCell.width) {
             wxRect weit = rect;
@@ -58,14 +93,14 @@ void LogCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const w
                 grid.DrawCell(dc, wxGridCellCoords(row, c));
                 clip.width = grid.GetColSize(c) - 1;
                 wxDCClipper clipper(dc, clip);
-                SetTextColoursAndFont(grid, attr, dc, grid.IsInSelection(row, c));
+                text_farben(grid, attr, dc, grid.IsInSelection(row, c));
                 zeichnen(weit);
                 clip.x += grid.GetColSize(c) - 1;
             }
             rect.width++;
         }
     }
-    SetTextColoursAndFont(grid, attr, dc, isSelected);
+    text_farben(grid, attr, dc, isSelected);
     zeichnen(rect);
 }
 
@@ -80,8 +115,10 @@ bool beschriftung_zeichnen(const wxGrid& grid, wxDC& dc, Texte& texte, const wxS
     if (!grid.IsEnabled() || textOrientation != wxHORIZONTAL || value.find('\n') != wxString::npos)
         return false;
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetFont(grid.GetLabelFont());
-    dc.SetTextForeground(grid.GetLabelTextColour());
+    // Each makes the DC a new font: only when it changes.
+    font_setzen(dc, grid.GetLabelFont());
+    if (dc.GetTextForeground() != grid.GetLabelTextColour())
+        dc.SetTextForeground(grid.GetLabelTextColour());
     const std::string text = value.utf8_string();
     const wxSize groesse = texte.messen(dc, text);
     // The toolkit's places, with its one pixel of margin.

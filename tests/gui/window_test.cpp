@@ -177,22 +177,38 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
 TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
 {
     // The log's cells and labels draw their texts from layouts kept between
-    // repaints: the same pixels and sizes as DrawText and GetTextExtent, in
-    // the cells' and the labels' fonts and colours, drawn anew and again.
+    // repaints, and numbers, times and addresses from glyphs shaped once a
+    // character: the same pixels and sizes as DrawText and GetTextExtent, in
+    // the cells' and the labels' fonts and colours, drawn anew and again. The
+    // larger sizes stand for the cells' font at 144 and 192 dpi; an underlined
+    // font and texts with other characters are laid out.
     hidsim::plug();
     starten();
     wxGrid* grid = frame_->WxLogGrid;
     Texte texte;
-    const std::string texts[] = {"2026/12/16 05:43:30", "Teilnehmer 0815", "064 226",
-                                 "12345", u8"Prüfgerät Süd ÄÖÜß", "Verbindung getrennt"};
-    for (const wxFont& font : {grid->GetDefaultCellFont(), grid->GetLabelFont()})
+    const std::string texts[] = {"2026/12/16 05:43:30", "Teilnehmer 0815", "064 226", "12345",
+                                 u8"Prüfgerät Süd ÄÖÜß", "Verbindung getrennt", "7", " 1", "1 ", "  1234561",
+                                 "-0.5", "11:11/11", "10 Min", "7.7-"};
+    const wxFont zelle = grid->GetDefaultCellFont();
+    wxFont unterstrichen = zelle;
+    unterstrichen.SetUnderlined(true);
+    const wxFont fonts[] = {zelle,
+                            grid->GetLabelFont(),
+                            zelle.Scaled(1.5f),
+                            zelle.Scaled(2.0f),
+                            zelle.Bold(),
+                            zelle.Italic(),
+                            wxFontInfo(10.5).Family(wxFONTFAMILY_ROMAN),
+                            wxFontInfo(11).Family(wxFONTFAMILY_TELETYPE),
+                            unterstrichen};
+    for (const wxFont& font : fonts)
         for (const wxColour& farbe : {*wxBLACK, *wxRED, grid->GetLabelTextColour()})
             for (const std::string& text : texts)
                 for (int mal = 0; mal < 2; ++mal) {
                     SCOPED_TRACE(text + " " + farbe.GetAsString().utf8_string() + " " +
                                  font.GetNativeFontInfoDesc().utf8_string());
                     const auto malen = [&](bool behalten) {
-                        wxBitmap bitmap(200, 30, 24);
+                        wxBitmap bitmap(400, 60, 24);
                         wxMemoryDC dc(bitmap);
                         dc.SetBackground(*wxWHITE_BRUSH);
                         dc.Clear();
@@ -260,6 +276,49 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
                 EXPECT_EQ(fenster.GetGreen(x, y), toolkit.GetGreen(x, y));
                 EXPECT_EQ(fenster.GetBlue(x, y), toolkit.GetBlue(x, y));
             }
+}
+
+TEST_F(WindowTest, CellsTakeTheToolkitsColours)
+{
+    // A log cell is drawn as the toolkit's renderer draws it, in the colours
+    // it picks: the row's own (black, red), the selection's, and grey in a
+    // disabled table.
+    hidsim::plug();
+    starten();
+    wxGrid* grid = frame_->WxLogGrid;
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;050;001;064;226;001;000;145");
+    ASSERT_TRUE(warte_bis([&] { return zeilen() >= 2 && grid->GetBatchCount() == 0; }));
+    const int schwarz = zeilen() - 2, rot = zeilen() - 1;
+    ASSERT_EQ(grid->GetCellTextColour(rot, 0), *wxRED);
+    const struct {
+        int row;
+        bool selected, enabled;
+    } faelle[] = {{schwarz, false, true}, {rot, false, true}, {schwarz, true, true},
+                  {rot, true, true},      {rot, false, false}};
+    for (const auto& f : faelle)
+        for (int col = 0; col < grid->GetNumberCols(); ++col) {
+            SCOPED_TRACE(::testing::Message() << f.row << " " << col << " " << f.selected << " " << f.enabled);
+            grid->Enable(f.enabled);
+            const wxGridCellAttrPtr attr = grid->GetOrCreateCellAttrPtr(f.row, col);
+            const wxRect rect(0, 0, grid->GetColSize(col), grid->GetRowSize(f.row));
+            const auto malen = [&](wxGridCellRenderer& renderer) {
+                wxBitmap bitmap(rect.width, rect.height, 24);
+                wxMemoryDC dc(bitmap);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                // Twice, as cells follow each other in one paint.
+                for (int mal = 0; mal < 2; ++mal)
+                    renderer.Draw(*grid, *attr, dc, rect, f.row, col, f.selected);
+                dc.SelectObject(wxNullBitmap);
+                return bitmap.ConvertToImage();
+            };
+            wxGridCellRenderer* log = attr->GetRenderer(grid, f.row, col);
+            wxGridCellStringRenderer toolkit;
+            EXPECT_TRUE(gleich(malen(toolkit), malen(*log)));
+            log->DecRef();
+        }
+    grid->Enable(true);
 }
 
 TEST_F(WindowTest, RowLabelsFitALoadedLog)
