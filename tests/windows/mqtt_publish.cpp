@@ -96,8 +96,10 @@ int main(int argc, char** argv) {
         if (!lauf.cv.wait_for(lock, std::chrono::seconds(30), [&] { return lauf.bestaetigt || lauf.beendet; }))
             lauf.fehler = "no acknowledgement within 30 s";
     }
+    // The disconnection ends the network thread; cancelling it instead could leave
+    // it inside the socket calls while the handle is destroyed, which crashed under wine.
     mosquitto_disconnect(mosq);
-    mosquitto_loop_stop(mosq, true);
+    mosquitto_loop_stop(mosq, false);
     mosquitto_destroy(mosq);
     mosquitto_lib_cleanup();
     if (!lauf.bestaetigt) std::fprintf(stderr, "not published: %s\n", lauf.fehler.c_str());
