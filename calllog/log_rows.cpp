@@ -74,18 +74,6 @@ std::string_view LogRows::text_zelle(const Row& r, int col) const
     return std::string_view(p, col == COLS - 1 ? size_t(ende - p) : laengen[col]);
 }
 
-Telegramm LogRows::telegramm(const Row& r) const
-{
-    Telegramm t;
-    t.zeit = time_t(r.wert >> 8);
-    t.rssi = uint8_t(r.wert & 0xFF);
-    t.adresse = r.laenge;
-    t.status = r.status;
-    t.modus = r.modus;
-    t.name = uint16_t(r.flags & NAME);
-    return t;
-}
-
 std::string_view LogRows::cell_view(size_t row, int col, std::string& platz) const
 {
     assert(row < size_ && col >= 0 && col < COLS);
@@ -197,6 +185,7 @@ void LogRows::clear_texts()
     }
     // Handed back at once, not kept as slack.
     std::vector<Block>().swap(pool_);
+    ++leerungen_;
 }
 
 std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen)

@@ -40,6 +40,8 @@ public:
     void set_red(size_t row) { zeile(row).flags |= ROT; }
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
+    // How often the table was blanked: what was read of it before is gone.
+    uint64_t leerungen() const { return leerungen_; }
 
     // Calls f(row, telegram) for each telegram row in [von, bis) from this
     // address, in order: one pass over the rows, no text made. Rows of text
@@ -53,6 +55,26 @@ public:
             for (size_t k = i % CHUNK; i < ende; ++i, ++k)
                 if (chunk[k].laenge == adresse && !(chunk[k].flags & TEXT))
                     f(i, telegramm(chunk[k]));
+        }
+    }
+
+    // Calls f(row, telegram, red) for each row in [von, bis), in order, with
+    // no text made; the telegram is null for a row of text.
+    template <class F>
+    void durchsehen(size_t von, size_t bis, F&& f) const
+    {
+        for (size_t i = von; i < std::min(bis, size_);) {
+            const Row* chunk = chunks_[i / CHUNK].get();
+            const size_t ende = std::min(std::min(bis, size_), (i / CHUNK + 1) * CHUNK);
+            for (size_t k = i % CHUNK; i < ende; ++i, ++k) {
+                const Row& r = chunk[k];
+                if (r.flags & TEXT) {
+                    f(i, static_cast<const Telegramm*>(nullptr), bool(r.flags & ROT));
+                } else {
+                    const Telegramm t = telegramm(r);
+                    f(i, &t, bool(r.flags & ROT));
+                }
+            }
         }
     }
 
@@ -75,7 +97,17 @@ private:
     static void set_kurze_laengen(Row& r, uint32_t laengen);
     // A text row's cell, in place.
     std::string_view text_zelle(const Row& r, int col) const;
-    Telegramm telegramm(const Row& r) const;
+    static Telegramm telegramm(const Row& r)
+    {
+        Telegramm t;
+        t.zeit = time_t(r.wert >> 8);
+        t.rssi = uint8_t(r.wert & 0xFF);
+        t.adresse = r.laenge;
+        t.status = r.status;
+        t.modus = r.modus;
+        t.name = uint16_t(r.flags & NAME);
+        return t;
+    }
 
     // Rows lie in chunks that never move: the table grows without copying
     // what it holds, so an append never stalls nor doubles the memory.
@@ -90,6 +122,7 @@ private:
         size_t groesse = 0, belegt = 0;
     };
     std::vector<Block> pool_;
+    uint64_t leerungen_ = 0;
 };
 
 // What a cell shows of its text: up to the first line break, at most
