@@ -26,6 +26,7 @@ class Uebersicht;
 class UebersichtFenster;
 class Veroeffentlicher;
 class Empfangsschlange;
+class SuchFenster;
 
 // Makes the main window as the program shows it, the application's top
 // window, and shows it: the program, the tests and the benchmarks all start here.
@@ -82,6 +83,11 @@ public:
     // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
     void Mnubroker1015Click(wxCommandEvent& event);
 
+    // --- app/such_fenster.cpp: Ansicht > Suchen... (Ctrl+F), Weitersuchen (F3) and backwards (Shift+F3)
+    void Mnusuchen1020Click(wxCommandEvent& event);
+    void Mnuweitersuchen1021Click(wxCommandEvent& event);
+    void Mnurueckwaerts1022Click(wxCommandEvent& event);
+
     // --- receiver/connection.cpp: finding, opening and closing the receiver
     bool empfaenger_oeffnen();
     void leser_starten();
@@ -120,6 +126,8 @@ public:
     MyThread* readerThread = nullptr;
     // The participant overview's window, made when first asked for.
     UebersichtFenster* WxUebersicht = nullptr;
+    // The search's window, made when first asked for; it keeps the last search.
+    SuchFenster* WxSuche = nullptr;
 
 private:
     // --- app/frame.cpp

@@ -15,6 +15,10 @@ enum {
     ID_MNU_UEBERSICHT = 1013,
     ID_TIMER_ANZEIGE = 1014,
     ID_MNU_BROKER = 1015,
+    // Ansicht > Suchen..., F3, Shift+F3.
+    ID_MNU_SUCHEN = 1020,
+    ID_MNU_WEITERSUCHEN = 1021,
+    ID_MNU_RUECKWAERTS = 1022,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.

@@ -42,6 +42,9 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
         {1, ID_MNU_PAG_ADD, L".pag Datei Hinzufügen"},
         {2, ID_MNU_UEBERSICHT, L"Teilnehmerübersicht"},
         {2, ID_MNU_BROKER, L"Broker..."},
+        {2, ID_MNU_SUCHEN, L"Suchen..."},
+        {2, ID_MNU_WEITERSUCHEN, L"Weitersuchen"},
+        {2, ID_MNU_RUECKWAERTS, L"Rückwärts weitersuchen"},
     };
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
@@ -56,7 +59,11 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
     }
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 5u);
+    // The specified menus keep their items without keys.
+    for (size_t m = 0; m < 2; ++m)
+        for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())
+            EXPECT_EQ(item->GetAccel(), nullptr) << item->GetItemLabelText();
 
     wxGrid* grid = frame_->WxLogGrid;
     EXPECT_EQ(grid->GetId(), ID_GRID);
