@@ -269,6 +269,20 @@ void SuchFenster::liste_folgen()
         ersten_zeigen_ = false;
         treffer_zeigen(0);
     }
+    titel_setzen();
+}
+
+void SuchFenster::titel_setzen()
+{
+    std::optional<size_t> treffer;
+    if (gezeigt_)
+        treffer = suche_->bei(*gezeigt_);
+    const wxString titel = treffer ? wxString::Format("Suchen: Treffer %llu von %llu",
+                                                      static_cast<unsigned long long>(*treffer + 1),
+                                                      static_cast<unsigned long long>(suche_->anzahl()))
+                                   : wxString("Suchen");
+    if (GetTitle() != titel)
+        SetTitle(titel);
 }
 
 bool SuchFenster::springen(bool vorwaerts)
@@ -312,6 +326,7 @@ void SuchFenster::treffer_zeigen(size_t treffer)
     WxListe->SetItemState(long(treffer), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     WxListe->EnsureVisible(long(treffer));
+    titel_setzen();
 }
 
 // --- the main window's commands

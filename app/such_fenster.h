@@ -69,6 +69,8 @@ private:
     void aufholen();
     void liste_folgen();
     void treffer_zeigen(size_t treffer);
+    // "Suchen: Treffer 2 von 5" while a hit is shown in the log.
+    void titel_setzen();
     void OnClose(wxCloseEvent& event);
 
     ZEV_DataLoggerFrm* haupt_;

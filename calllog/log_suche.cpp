@@ -190,7 +190,7 @@ std::optional<std::string> zeitpunkt_lesen(std::string_view text, bool ende)
 
 LogSuche::LogSuche(Suchkriterien kriterien)
     : k_(std::move(kriterien)), nadel_(klein(k_.ganze_zelle ? ohne_blanks_vorn(k_.text) : k_.text)), namen_(NAMEN_MAX, 0), rufarten_(256 * 256, 0),
-      adressen_(4096)
+      adressen_(1 << 14)
 {
     adresse_moeglich_ = std::all_of(nadel_.begin(), nadel_.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
     if (k_.von)
@@ -273,7 +273,7 @@ bool LogSuche::text_passt(const Telegramm& t)
 
 bool LogSuche::adresse_passt(uint32_t adresse, uint8_t status)
 {
-    // A site has a few hundred senders: most rows find theirs among those
+    // A site has a few thousand senders: most rows find theirs among those
     // seen lately, the others render the cell.
     const uint64_t schluessel = uint64_t(1) << 40 | uint64_t(adresse) << 8 | status;
     Adressprobe& probe = adressen_[(adresse * 2654435761u ^ status) % adressen_.size()];

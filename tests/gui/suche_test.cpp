@@ -82,6 +82,7 @@ TEST_F(SucheTest, CtrlFFindsRowsAndF3StepsThroughThemWhileTelegramsArrive)
     ASSERT_TRUE(warte_bis([&] { return gezeigt(dritte); }, 5000));
     tasten.Char(WXK_F3);
     ASSERT_TRUE(warte_bis([&] { return gezeigt(vierte); }, 5000));
+    EXPECT_EQ(suche->GetTitle(), "Suchen: Treffer 4 von 4");
     // No hit beyond the last: it stays.
     tasten.Char(WXK_F3);
     laufen_lassen(200);
