@@ -289,19 +289,23 @@ bool SuchFenster::springen(bool vorwaerts)
 {
     if (!suche_)
         return false;
-    aufholen();
-    wxGrid* grid = haupt_->WxLogGrid;
-    const int cursor = grid->GetGridCursorRow();
-    std::optional<size_t> ziel;
-    if (cursor < 0) {
-        ziel = vorwaerts ? suche_->nach(0) : suche_->vor(size_t(-1));
-    } else {
+    const int cursor = haupt_->WxLogGrid->GetGridCursorRow();
+    const auto finden = [&]() -> std::optional<size_t> {
+        if (cursor < 0)
+            return vorwaerts ? suche_->nach(0) : suche_->vor(size_t(-1));
         const size_t zeile = size_t(cursor);
-        // From a row this search did not show, a hit on it comes first.
-        if (gezeigt_ != zeile)
-            ziel = suche_->bei(zeile);
-        if (!ziel)
-            ziel = vorwaerts ? suche_->nach(zeile) : suche_->vor(zeile);
+        // Before this search showed a hit, one on the current row comes first.
+        if (!gezeigt_)
+            if (const std::optional<size_t> hier = suche_->bei(zeile))
+                return hier;
+        return vorwaerts ? suche_->nach(zeile) : suche_->vor(zeile);
+    };
+    // The hits lie in row order: what was found before the rows not yet
+    // looked at is all there is there.
+    std::optional<size_t> ziel = finden();
+    if (!ziel || cursor < 0 || size_t(cursor) >= suche_->gelesen()) {
+        aufholen();
+        ziel = finden();
     }
     if (!ziel) {
         wxBell();
