@@ -23,6 +23,13 @@ std::vector<size_t> alle_treffer(const LogRows& rows, Suchkriterien k)
     return out;
 }
 
+// A search text, whether it is the whole cell, and the rows it finds.
+struct Fall {
+    const char* text;
+    bool ganz;
+    std::vector<size_t> treffer;
+};
+
 Suchkriterien text(const std::string& t, bool ganz = false)
 {
     Suchkriterien k;
@@ -63,11 +70,7 @@ protected:
 
 TEST_F(Live, TextIsFoundInNameAddressOrCallTypeWhateverItsCase)
 {
-    const struct {
-        const char* text;
-        bool ganz;
-        std::vector<size_t> treffer;
-    } faelle[] = {
+    const Fall faelle[] = {
         {"müller", false, {0, 1}},
         {"MÜLLER", false, {0, 1}},
         {"Müll", false, {0, 1}},
@@ -185,11 +188,7 @@ TEST(LogSucheGeladen, FindsLoadedRowsByTheirTexts)
         rows.append();
     });
     ASSERT_EQ(rows.size(), 6u);
-    const struct {
-        const char* text;
-        bool ganz;
-        std::vector<size_t> treffer;
-    } faelle[] = {
+    const Fall faelle[] = {
         {"müller", false, {0, 2}},
         {"schrank 19\"", true, {1}},
         {"19\",", false, {}},
