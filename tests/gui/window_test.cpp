@@ -60,7 +60,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 5u);
-    // The specified menus keep their items without keys.
+    // Datei and Konfiguration keep their items without keys.
     for (size_t m = 0; m < 2; ++m)
         for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())
             EXPECT_EQ(item->GetAccel(), nullptr) << item->GetItemLabelText();
