@@ -62,7 +62,7 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabelText(2), "Ansicht");
-    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
+    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 5u);
     wxMenuItem* item = bar->GetMenu(2)->FindItemByPosition(0);
     EXPECT_EQ(item->GetId(), 1013);
     EXPECT_EQ(item->GetItemLabel(), L"Teilnehmerübersicht\tCtrl+T");
