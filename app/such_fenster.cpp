@@ -20,8 +20,10 @@ namespace {
 // that wait are taken soon after; the rows it looks at between two looks at the clock.
 constexpr std::chrono::milliseconds SCHEIBE{15};
 constexpr size_t ZEILEN_JE_BLICK = 1 << 16;
-// While the search is through, the rows that arrive are looked at this often.
-constexpr int FOLGEN_MS = 100;
+// While the search is through, the rows that arrive are looked at this often:
+// a list and count that change at every telegram would cost more than the
+// telegrams themselves.
+constexpr int FOLGEN_MS = 500;
 
 struct Spaltenform {
     const char* titel;
@@ -260,11 +262,12 @@ void SuchFenster::liste_folgen()
         eintraege_ = n;
     }
     const unsigned long long anzahl = suche_->anzahl();
-    if (suche_->fertig(rows))
-        WxAnzahl->SetLabel(wxString::Format("%llu Treffer", anzahl));
-    else
-        WxAnzahl->SetLabel(wxString::Format("%llu Treffer bis jetzt, %d %% durchsucht", anzahl,
-                                            int(100.0 * double(suche_->gelesen()) / double(rows.size()))));
+    const wxString text =
+        suche_->fertig(rows) ? wxString::Format("%llu Treffer", anzahl)
+                             : wxString::Format("%llu Treffer bis jetzt, %d %% durchsucht", anzahl,
+                                                int(100.0 * double(suche_->gelesen()) / double(rows.size())));
+    if (WxAnzahl->GetLabel() != text)
+        WxAnzahl->SetLabel(text);
     if (ersten_zeigen_ && n > 0) {
         ersten_zeigen_ = false;
         treffer_zeigen(0);

@@ -5,7 +5,7 @@ simulator preloaded, fed at steady rates over one socket connection.
 Usage (under a display, see bench/throughput.sh):
   throughput.py BUILD [--runs 3] [--seconds 30] [--rates 50,100,...]
                       [--burst 5000] [--idle 30] [--preload ROWS] [--overview]
-                      [--histories N] [--load-during ROWS]
+                      [--histories N] [--load-during ROWS] [--search TEXT]
 
 For every case and run a fresh program is started in a scratch folder. The
 case's reports are sent by bench_sender; once they have all left the
@@ -34,6 +34,11 @@ as min / median / max over the runs (one value when all runs agree):
 seconds after the first report of each case; the reports that arrive while it
 loads must follow its rows, in order. Opening a log blanks the rows before it,
 so the reports before the load are looked for in the journal instead.
+
+--search TEXT types Ctrl+F, TEXT and Enter two seconds after the first report
+of each case: the search goes through the table (the rows of --preload among
+them) while the reports keep coming. Printed per run: the search window's
+title at the end, which counts the hits.
 
 --overview runs, at each rate, a site of 1024 directory participants and 4096
 unknown senders taking turns, twice per run back to back: with the participant
@@ -96,6 +101,27 @@ def find_window(pattern):
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
                          capture_output=True, text=True).stdout.split()
     return out[0] if out else None
+
+
+def search(prog, text):
+    """Ctrl+F in the main window, TEXT and Enter in the search window; returns that window."""
+    main = find_window("^%s$" % re.escape(prog.titel))
+    # A busy program may miss the key: try again.
+    for _ in range(3):
+        subprocess.run(["xdotool", "windowfocus", "--sync", main], check=True)
+        subprocess.run(["xdotool", "key", "ctrl+f"], check=True)
+        end = time.monotonic() + 5
+        while time.monotonic() < end and not find_window("^Suchen"):
+            time.sleep(0.05)
+        if find_window("^Suchen"):
+            break
+    win = find_window("^Suchen")
+    if not win:
+        raise RuntimeError("Ctrl+F opened no search window")
+    subprocess.run(["xdotool", "windowfocus", "--sync", win], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    return win
 
 
 class Program:
@@ -308,6 +334,10 @@ def measure(args, rate, count, preload, overview=None, broker=False):
             if args.load_during:
                 time.sleep(5)
                 prog.menu("oeffnen", os.path.join(work, "waehrend.csv"))
+            suchfenster = None
+            if args.search:
+                time.sleep(2)
+                suchfenster = search(prog, args.search)
             out = sender.communicate()[0]
             if sender.returncode:
                 raise RuntimeError("bench_sender failed")
@@ -323,6 +353,10 @@ def measure(args, rate, count, preload, overview=None, broker=False):
         wait_quiet(pid)
         journal_lag = journal.stop() if journal and count else 0.0
         stats = prog.stats()
+        search_title = ""
+        if count and args.search:
+            search_title = subprocess.run(["xdotool", "getwindowname", suchfenster], capture_output=True,
+                                          text=True).stdout.strip()
         log = os.path.join(work, "log.csv")
         prog.save_log(log)
         saved, in_order, numbers = call_rows(log, sent, cycle)
@@ -345,7 +379,7 @@ def measure(args, rate, count, preload, overview=None, broker=False):
             "p50": stats["latency_p50_us"] / 1000, "p99": stats["latency_p99_us"] / 1000, "send_s": send_s,
             "lost_late": lost_late, "lost_program": lost_program,
             "late_max": max([ms for _, _, ms in spells], default=0.0), "journal": journal_lag,
-            "blanked": blanked,
+            "blanked": blanked, "search": search_title,
         }
     finally:
         for b in broker_procs:
@@ -370,6 +404,7 @@ def main():
     p.add_argument("--idle", type=float, default=30, help="seconds connected without reports (0: none)")
     p.add_argument("--preload", type=int, default=0, help="rows loaded from a log before sending")
     p.add_argument("--load-during", type=int, default=0, help="rows of a log opened while the reports come")
+    p.add_argument("--search", default="", help="text searched with Ctrl+F 2 s after the first report")
     p.add_argument("--broker", action="store_true",
                    help="only the rates, each with publishing to a local mosquitto off and on")
     p.add_argument("--overview", action="store_true",
@@ -409,7 +444,8 @@ def main():
                   % (run + 1, name, r["sent"], r["delivered"], r["dropped"], r["saved"],
                      "in order" if r["in_order"] else "GAPS", r["lost_late"], r["lost_program"], r["cpu"], r["p50"],
                      r["p99"], r["journal"], r["send_s"], r["late_max"],
-                     ", %d blanked by the load, found in the journal" % r["blanked"] if args.load_during else ""),
+                     ", %d blanked by the load, found in the journal" % r["blanked"] if args.load_during else "")
+                  + ("  search window: %s" % r["search"] if args.search else ""),
                   file=sys.stderr)
     print("load average at end: %s" % open("/proc/loadavg").read().strip())
     if args.preload:
