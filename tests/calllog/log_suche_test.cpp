@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -181,12 +185,17 @@ TEST(LogSucheGeladen, FindsLoadedRowsByTheirTexts)
                               "\"2026/02/25 11:30:00\",\"M\xc3\x9cLLER, Zi. 7\",\"       71\",\"ACK\"\r"
                               "\"Verbunden\",\"\",\"\",\"\"\r"
                               "\"2026/02/25 12:00:00\",\"Zimmer 1\",\"     10011\",\"Taster Lebendmeldung\"\r";
+    const std::filesystem::path pfad =
+        std::filesystem::path(::testing::TempDir()) / ("zev_suche_" + std::to_string(getpid()) + ".csv");
+    std::ofstream(pfad, std::ios::binary) << datei;
+    // As Datei > Öffnen fills the table: each record the last row, then an empty one behind it.
     LogRows rows;
     rows.append();
-    log_parsen(datei, [&](LogRecord&& r) {
+    ASSERT_TRUE(log_laden(pfad, [&](LogRecord&& r) {
         rows.set_zellen(rows.size() - 1, r);
         rows.append();
-    });
+    }));
+    std::filesystem::remove(pfad);
     ASSERT_EQ(rows.size(), 6u);
     const Fall faelle[] = {
         {"müller", false, {0, 2}},

@@ -141,6 +141,38 @@ TEST_F(SucheTest, TelegramsArrivingWhileALargeTableIsSearchedAreLoggedAndFound)
     EXPECT_TRUE(schliessen_anfragen());
 }
 
+// Datei > Öffnen blanks the rows the hits were in: the search starts over
+// and finds the loaded rows by their text.
+TEST_F(SucheTest, ALogLoadedMeanwhileIsSearchedAgain)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;060;004;001;002;003;004;001");
+    menu(ID_MNU_SUCHEN);
+    SuchFenster* suche = frame_->WxSuche;
+    suche->WxText->SetValue(wxString::FromUTF8("müller"));
+    wxCommandEvent knopf(wxEVT_BUTTON, suche->WxSuchen->GetId());
+    knopf.SetEventObject(suche->WxSuchen);
+    suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf);
+    ASSERT_TRUE(warte_bis([&] { return suche->WxAnzahl->GetLabel() == "1 Treffer"; }, 5000));
+
+    schreiben("alt.csv", "\"2026/02/25 10:00:00\",\"Flur\",\"        51\",\"Taster REQ\"\r"
+                         "\"2026/02/25 10:00:05\",\"ZIMMER M\xc3\x9cLLER, \"\"alt\"\"\",\"  1234561\",\"ACK\"\r");
+    const int vorher = zeilen();
+    wxTEST_DIALOG(menu(ID_MNU_LOG_OPEN), DateiDialog("Choose a file", pfad("alt.csv")));
+    ASSERT_EQ(zeilen(), vorher + 2);
+    ASSERT_TRUE(warte_bis([&] { return suche->suche()->fertig(frame_->log_table()->rows()) &&
+                                       suche->WxListe->GetItemCount() == 1; }, 5000));
+    EXPECT_EQ(suche->WxAnzahl->GetLabel(), "1 Treffer");
+    EXPECT_EQ(suche->WxListe->GetItemText(0, SuchListe::NAME), L"ZIMMER MÜLLER, \"alt\"");
+    // The first record went into the last row, the second behind it.
+    EXPECT_EQ(suche->WxListe->GetItemText(0, SuchListe::ZEILE), std::to_string(vorher + 1));
+    // F3 goes to it: the search showed nothing in the blanked table yet.
+    frame_->WxLogGrid->GoToCell(0, 0);
+    menu(ID_MNU_WEITERSUCHEN);
+    EXPECT_EQ(frame_->WxLogGrid->GetGridCursorRow(), vorher);
+    EXPECT_TRUE(schliessen_anfragen());
+}
+
 TEST_F(SucheTest, RedRowsAndATimeSpanTypedWrongIsRefused)
 {
     senden("RX;050;001;064;226;001;000;001");
