@@ -22,6 +22,21 @@ protected:
                                                                      wxWindow::FindFocus()->GetParent() == w); }, 5000));
     }
     int cursor() { return frame_->WxLogGrid->GetGridCursorRow(); }
+    // Opens the search window and presses "Suchen" with this text.
+    SuchFenster* suchen(const char* text_utf8)
+    {
+        menu(ID_MNU_SUCHEN);
+        SuchFenster* suche = frame_->WxSuche;
+        suche->WxText->SetValue(wxString::FromUTF8(text_utf8));
+        knopf(suche);
+        return suche;
+    }
+    static void knopf(SuchFenster* suche)
+    {
+        wxCommandEvent event(wxEVT_BUTTON, suche->WxSuchen->GetId());
+        event.SetEventObject(suche->WxSuchen);
+        suche->WxSuchen->GetEventHandler()->ProcessEvent(event);
+    }
     bool gezeigt(int zeile)
     {
         wxGrid* grid = frame_->WxLogGrid;
@@ -102,9 +117,9 @@ TEST_F(SucheTest, CtrlFFindsRowsAndF3StepsThroughThemWhileTelegramsArrive)
     tasten.Char(WXK_RETURN);
     ASSERT_TRUE(warte_bis([&] { return gezeigt(erste); }, 5000));
     suche->WxListe->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    wxCommandEvent knopf(wxEVT_BUTTON, suche->WxImLogZeigen->GetId());
-    knopf.SetEventObject(suche->WxImLogZeigen);
-    suche->WxImLogZeigen->GetEventHandler()->ProcessEvent(knopf);
+    wxCommandEvent im_log(wxEVT_BUTTON, suche->WxImLogZeigen->GetId());
+    im_log.SetEventObject(suche->WxImLogZeigen);
+    suche->WxImLogZeigen->GetEventHandler()->ProcessEvent(im_log);
     EXPECT_TRUE(gezeigt(vierte));
 
     EXPECT_TRUE(schliessen_anfragen());
@@ -124,12 +139,7 @@ TEST_F(SucheTest, TelegramsArrivingWhileALargeTableIsSearchedAreLoggedAndFound)
                             "Taster REQ"});
     table->rows_appended(geladen);
 
-    menu(ID_MNU_SUCHEN);
-    SuchFenster* suche = frame_->WxSuche;
-    suche->WxText->SetValue(wxString::FromUTF8("müller"));
-    wxCommandEvent knopf(wxEVT_BUTTON, suche->WxSuchen->GetId());
-    knopf.SetEventObject(suche->WxSuchen);
-    suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf);
+    SuchFenster* suche = suchen("müller");
     for (int i = 0; i < 5; ++i)
         senden("RX;050;001;064;226;001;000;001");
     ASSERT_TRUE(warte_bis([&] { return suche->suche()->fertig(rows); }, 60000));
@@ -147,12 +157,7 @@ TEST_F(SucheTest, ALogLoadedMeanwhileIsSearchedAgain)
 {
     senden("RX;050;001;064;226;001;000;001");
     senden("RX;060;004;001;002;003;004;001");
-    menu(ID_MNU_SUCHEN);
-    SuchFenster* suche = frame_->WxSuche;
-    suche->WxText->SetValue(wxString::FromUTF8("müller"));
-    wxCommandEvent knopf(wxEVT_BUTTON, suche->WxSuchen->GetId());
-    knopf.SetEventObject(suche->WxSuchen);
-    suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf);
+    SuchFenster* suche = suchen("müller");
     ASSERT_TRUE(warte_bis([&] { return suche->WxAnzahl->GetLabel() == "1 Treffer"; }, 5000));
 
     schreiben("alt.csv", "\"2026/02/25 10:00:00\",\"Flur\",\"        51\",\"Taster REQ\"\r"
@@ -184,9 +189,7 @@ TEST_F(SucheTest, RedRowsAndATimeSpanTypedWrongIsRefused)
     menu(ID_MNU_SUCHEN);
     SuchFenster* suche = frame_->WxSuche;
     suche->WxNurRote->SetValue(true);
-    wxCommandEvent knopf(wxEVT_BUTTON, suche->WxSuchen->GetId());
-    knopf.SetEventObject(suche->WxSuchen);
-    suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf);
+    knopf(suche);
     ASSERT_TRUE(warte_bis([&] { return suche->WxAnzahl->GetLabel() == "2 Treffer"; }, 5000));
     EXPECT_EQ(suche->WxListe->GetItemText(0, SuchListe::ZEILE), std::to_string(rot + 1));
     EXPECT_EQ(suche->WxListe->GetItemText(1, SuchListe::ZEILE), std::to_string(pilotton + 1));
@@ -195,10 +198,10 @@ TEST_F(SucheTest, RedRowsAndATimeSpanTypedWrongIsRefused)
     suche->WxZeitraum->SetValue(true);
     suche->WxVon->Enable();
     suche->WxVon->SetValue(wxString::FromUTF8(zelle(rot, 0).substr(0, 10)));
-    suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf);
+    knopf(suche);
     ASSERT_TRUE(warte_bis([&] { return suche->WxAnzahl->GetLabel() == "2 Treffer"; }, 5000));
     suche->WxBis->SetValue("2024/13/01");
-    wxTEST_DIALOG(suche->WxSuchen->GetEventHandler()->ProcessEvent(knopf),
+    wxTEST_DIALOG(knopf(suche),
                   Meldung(wxString::FromUTF8("Der Zeitpunkt \"2024/13/01\" wurde nicht erkannt. Beispiele: "
                                              "2024/03/05, 2024/03/05 14:07, 05.03.2024 14:07:09"),
                           "Suchen"));
