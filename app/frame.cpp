@@ -53,6 +53,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
     EVT_MENU(ID_MNU_BROKER, ZEV_DataLoggerFrm::Mnubroker1015Click)
+    EVT_MENU(ID_MNU_VERZEICHNIS, ZEV_DataLoggerFrm::Mnuteilnehmerverzeichnis1030Click)
     EVT_TIMER(ID_TIMER_CONNECT, ZEV_DataLoggerFrm::WxTimerConnectTimer)
     EVT_TIMER(ID_TIMER_ANZEIGE, ZEV_DataLoggerFrm::WxTimerAnzeigeTimer)
     EVT_DPI_CHANGED(ZEV_DataLoggerFrm::OnDpiChanged)
@@ -125,6 +126,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     wxMenu* ansicht = new wxMenu();
     ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
+    ansicht->Append(ID_MNU_VERZEICHNIS, "Teilnehmerverzeichnis...", "", wxITEM_NORMAL);
     WxMenuBar->Append(ansicht, "Ansicht");
     SetMenuBar(WxMenuBar);
 

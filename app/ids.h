@@ -15,6 +15,8 @@ enum {
     ID_MNU_UEBERSICHT = 1013,
     ID_TIMER_ANZEIGE = 1014,
     ID_MNU_BROKER = 1015,
+    // Ansicht > Teilnehmerverzeichnis...
+    ID_MNU_VERZEICHNIS = 1030,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.
