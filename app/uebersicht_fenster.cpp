@@ -126,15 +126,6 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(6)));
     panel->SetSizer(spalte);
 
-    {
-        // Where the main window's dialogs start (see there), then in the folder last chosen.
-        wxLogNull still;
-        const wxString start = wxGetCwd();
-        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", EXPORT_FILTER,
-                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
-                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    }
 
     // Ctrl+S saves and Ctrl+P makes the report while this window has the focus,
     // as the buttons do; Ctrl+N names an unknown sender, as its context menu does.
@@ -210,6 +201,18 @@ void UebersichtFenster::zeigen()
     folgen();
     Show();
     Raise();
+    if (!WxSaveDialog) {
+        // Made once the window shows: a dialog made for a hidden window takes
+        // whichever other window is active as its parent (the directory
+        // window, say), and would outlive it. They start where the main
+        // window's dialogs start (see there), then in the folder last chosen.
+        wxLogNull still;
+        const wxString start = wxGetCwd();
+        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", EXPORT_FILTER,
+                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    }
     WxTimerFolgen.Start(FOLGEN_MS);
 }
 
