@@ -23,7 +23,7 @@ EintragDialog::EintragDialog(wxWindow* parent, const wxString& titel, bool adres
     WxMaske = new wxSpinCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 255, werte.mask);
     raster->Add(WxMaske);
     raster->AddSpacer(0);
-    raster->Add(new wxStaticText(this, wxID_ANY, L"127: der Name gilt für jeden Status des Senders (Bits 0 bis 6)."));
+    raster->Add(new wxStaticText(this, wxID_ANY, L"127: der Name gilt für jeden Status außer 0 und 128 (die Bits 0 bis 6)."));
     spalte->Add(raster, wxSizerFlags(1).Expand().Border(wxALL, FromDIP(10)));
     spalte->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border(wxALL, FromDIP(8)));
     SetSizerAndFit(spalte);

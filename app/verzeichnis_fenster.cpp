@@ -9,6 +9,7 @@
 #include "app/fensterplatz.h"
 #include "app/frame.h"
 #include "app/hintergrund.h"
+#include "calllog/namen.h"
 #include "common/cp1252.h"
 #include "directory/teilnehmer.h"
 #include "directory/verzeichnis.h"
@@ -161,15 +162,18 @@ void VerzeichnisFenster::waehlen(uint32_t eintrag)
 
 void VerzeichnisFenster::hinzufuegen()
 {
-    const bool ok = eintrag_erfragen(this, L"Eintrag hinzufügen", false, Eintragswerte{}, [](const Eintragswerte& w) {
-        return mit_name(w, [&w](const std::string& name) {
+    Umbenennung benannt;
+    const bool ok = eintrag_erfragen(this, L"Eintrag hinzufügen", false, Eintragswerte{}, [&](const Eintragswerte& w) {
+        return mit_name(w, [&](const std::string& name) {
             const Adresspruefung a = adresse_pruefen(w.adresse);
+            benannt = {name_text(NAME_UNBEKANNT), cp1252_to_utf8(name), a.adresse};
             return a.fehler.empty() ? eintrag_anlegen(name, a.adresse, uint8_t(w.mask)) : a.fehler;
         });
     });
     if (!ok)
         return;
-    haupt_->verzeichnis_bearbeitet({});
+    // An unknown sender's row of that address takes the name, as when it is named from the overview.
+    haupt_->verzeichnis_bearbeitet({benannt});
     waehlen(tn - 1);
 }
 

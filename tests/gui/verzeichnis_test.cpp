@@ -147,7 +147,11 @@ TEST_F(VerzeichnisTest, TheDirectoryWindowAddsChangesAndRemoves)
                                         "Zentrale|67305985|001 002 003 004 127|127|konfig.vlk|"}));
     EXPECT_EQ(fenster->WxZusammenfassung->GetLabel(), L"2 von 1024 Einträgen");
     EXPECT_EQ(dataChange, 0);
+    senden("RX;050;001;005;000;000;000;001");
+    menu(ID_MNU_UEBERSICHT);
+    ASSERT_EQ(uebersicht(3).back(), "unbekannt|5|1");
 
+    // Refused with the reason, then taken; the unknown sender's row takes the name.
     const wxString titel = L"Eintrag hinzufügen";
     wxTEST_DIALOG(fenster->hinzufuegen(),
                   EintragAntwort(titel, "Flur", 1, "5x"),
@@ -161,11 +165,9 @@ TEST_F(VerzeichnisTest, TheDirectoryWindowAddsChangesAndRemoves)
     EXPECT_EQ(dataChange, 1);
     EXPECT_EQ(verzeichnis_zeilen().back(), "Flur|5|005 000 000 000 001|1|im Programm hinzugef\xC3\xBCgt|");
     EXPECT_EQ(fenster->gewaehlt(), 2) << "the new record is selected";
+    EXPECT_EQ(uebersicht(3).back(), "Flur|5|1");
 
     // Renamed with another mask; the overview's row follows with its counts.
-    senden("RX;050;001;005;000;000;000;001");
-    menu(ID_MNU_UEBERSICHT);
-    ASSERT_EQ(uebersicht(3).back(), "Flur|5|1");
     wxTEST_DIALOG(fenster->aendern(), EintragAntwort(L"Eintrag ändern", L"Flur Süd", 3));
     EXPECT_EQ(verzeichnis_zeilen().back(), "Flur S\xC3\xBC" "d|5|005 000 000 000 003|3|im Programm hinzugef\xC3\xBCgt|");
     EXPECT_EQ(uebersicht(3).back(), "Flur S\xC3\xBC" "d|5|1");

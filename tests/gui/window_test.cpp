@@ -42,6 +42,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
         {1, ID_MNU_PAG_ADD, L".pag Datei Hinzufügen"},
         {2, ID_MNU_UEBERSICHT, L"Teilnehmerübersicht"},
         {2, ID_MNU_BROKER, L"Broker..."},
+        {2, ID_MNU_VERZEICHNIS, L"Teilnehmerverzeichnis..."},
     };
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
@@ -56,7 +57,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
     }
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 3u);
 
     wxGrid* grid = frame_->WxLogGrid;
     EXPECT_EQ(grid->GetId(), ID_GRID);
