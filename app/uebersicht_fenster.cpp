@@ -126,7 +126,6 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(6)));
     panel->SetSizer(spalte);
 
-
     // Ctrl+S saves and Ctrl+P makes the report while this window has the focus,
     // as the buttons do; Ctrl+N names an unknown sender, as its context menu does.
     const int aufnehmen_id = NewControlId();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 #include "common/cp1252.h"
 #include "directory/teilnehmer.h"
@@ -102,9 +103,9 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
 void Uebersicht::verzeichnis_setzen(const std::vector<Verzeichniseintrag>& eintraege,
                                      const std::vector<Umbenennung>& umbenannt)
 {
-    std::unordered_map<std::string, size_t> bleibt;
+    std::unordered_set<std::string> bleibt;
     for (const Verzeichniseintrag& e : eintraege)
-        bleibt.emplace(schluessel(e.name, e.adresse), 0);
+        bleibt.insert(schluessel(e.name, e.adresse));
     for (const Umbenennung& u : umbenannt) {
         const auto alt = index_.find(schluessel(u.alt, u.adresse));
         if (alt == index_.end() || bleibt.count(alt->first) || index_.count(schluessel(u.neu, u.adresse)))
