@@ -53,6 +53,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_PAG_ADD, ZEV_DataLoggerFrm::Mnupagdateihinzufgen1011Click)
     EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
     EVT_MENU(ID_MNU_BROKER, ZEV_DataLoggerFrm::Mnubroker1015Click)
+    EVT_MENU(ID_MNU_VERZEICHNIS, ZEV_DataLoggerFrm::Mnuteilnehmerverzeichnis1030Click)
     EVT_MENU(ID_MNU_SUCHEN, ZEV_DataLoggerFrm::Mnusuchen1020Click)
     EVT_MENU(ID_MNU_WEITERSUCHEN, ZEV_DataLoggerFrm::Mnuweitersuchen1021Click)
     EVT_MENU(ID_MNU_RUECKWAERTS, ZEV_DataLoggerFrm::Mnurueckwaerts1022Click)
@@ -128,6 +129,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     wxMenu* ansicht = new wxMenu();
     ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
+    ansicht->Append(ID_MNU_VERZEICHNIS, "Teilnehmerverzeichnis...", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_SUCHEN, "Suchen...\tCtrl+F", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_WEITERSUCHEN, "Weitersuchen\tF3", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_RUECKWAERTS, L"Rückwärts weitersuchen\tShift+F3", "", wxITEM_NORMAL);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "calllog/telegram.h"
 #include "common/datei.h"
@@ -24,6 +25,8 @@ class LogTable;
 class Journal;
 class Uebersicht;
 class UebersichtFenster;
+class VerzeichnisFenster;
+struct Umbenennung;
 class Veroeffentlicher;
 class Empfangsschlange;
 class SuchFenster;
@@ -108,6 +111,14 @@ public:
     void Mnuspeichern1012Click(wxCommandEvent& event);
     void Mnuspeichern1010Click(wxCommandEvent& event);
     void Mnupagdateihinzufgen1011Click(wxCommandEvent& event);
+    // Ansicht > Teilnehmerverzeichnis...: the directory window, made when first asked for.
+    void Mnuteilnehmerverzeichnis1030Click(wxCommandEvent& event);
+    // Asks for a name and a mask for the sender at `adresse`, whose overview
+    // row is named `name` (UTF-8), and adds the record; `parent` shows the dialog.
+    void sender_aufnehmen(wxWindow* parent, const std::string& name, uint32_t adresse);
+    // After a change made in the program: the overview, the open histories
+    // and the directory window follow; `umbenannt`: records that got another name.
+    void verzeichnis_bearbeitet(const std::vector<Umbenennung>& umbenannt);
 
     // Controls and the current reader.
     wxMenuBar* WxMenuBar = nullptr;
@@ -128,6 +139,8 @@ public:
     UebersichtFenster* WxUebersicht = nullptr;
     // The search's window, made when first asked for; it keeps the last search.
     SuchFenster* WxSuche = nullptr;
+    // The directory's window, made when first asked for.
+    VerzeichnisFenster* WxVerzeichnis = nullptr;
 
 private:
     // --- app/frame.cpp
@@ -161,8 +174,9 @@ private:
     void ruf_protokollieren(time_t ankunft, uint16_t ms);
 
     // --- directory/directory_commands.cpp
-    // Merges a directory or pager file; tells the user when the table is full.
-    bool verzeichnis_laden(const Pfad& path);
+    // Merges a directory or pager file; tells the user when the table is full
+    // and, but at start-up, when names were cut.
+    bool verzeichnis_laden(const Pfad& path, bool beim_start = false);
     // Writes the directory and clears dataChange; a failure is told to the user.
     void verzeichnis_speichern(const Pfad& path);
 

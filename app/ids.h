@@ -19,6 +19,8 @@ enum {
     ID_MNU_SUCHEN = 1020,
     ID_MNU_WEITERSUCHEN = 1021,
     ID_MNU_RUECKWAERTS = 1022,
+    // Ansicht > Teilnehmerverzeichnis...
+    ID_MNU_VERZEICHNIS = 1030,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.

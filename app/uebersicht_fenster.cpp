@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -125,20 +126,24 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     spalte->Add(knoepfe, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, FromDIP(6)));
     panel->SetSizer(spalte);
 
-    {
-        // Where the main window's dialogs start (see there), then in the folder last chosen.
-        wxLogNull still;
-        const wxString start = wxGetCwd();
-        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", EXPORT_FILTER,
-                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
-                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    }
-
-    // Ctrl+S saves and Ctrl+P makes the report while this window has the focus, as the buttons do.
-    wxAcceleratorEntry kuerzel[2] = {{wxACCEL_CTRL, 'S', WxSpeichern->GetId()},
-                                     {wxACCEL_CTRL, 'P', WxBericht->GetId()}};
-    SetAcceleratorTable(wxAcceleratorTable(2, kuerzel));
+    // Ctrl+S saves and Ctrl+P makes the report while this window has the focus,
+    // as the buttons do; Ctrl+N names an unknown sender, as its context menu does.
+    const int aufnehmen_id = NewControlId();
+    wxAcceleratorEntry kuerzel[3] = {{wxACCEL_CTRL, 'S', WxSpeichern->GetId()},
+                                     {wxACCEL_CTRL, 'P', WxBericht->GetId()},
+                                     {wxACCEL_CTRL, 'N', aufnehmen_id}};
+    SetAcceleratorTable(wxAcceleratorTable(3, kuerzel));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { aufnehmen(); }, aufnehmen_id);
+    WxListe->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this, aufnehmen_id](wxListEvent& event) {
+        if (!modell_.unbenannt(size_t(event.GetIndex())))
+            return;
+        // The command takes the row the menu was opened on.
+        WxListe->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        wxMenu menu;
+        menu.Append(aufnehmen_id, "Ins Verzeichnis aufnehmen...\tCtrl+N");
+        PopupMenu(&menu);
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { speichern(); }, WxSpeichern->GetId());
     WxSpeichern->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { speichern(); });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
@@ -195,6 +200,18 @@ void UebersichtFenster::zeigen()
     folgen();
     Show();
     Raise();
+    if (!WxSaveDialog) {
+        // Made once the window shows: a dialog made for a hidden window takes
+        // whichever other window is active as its parent (the directory
+        // window, say), and would outlive it. They start where the main
+        // window's dialogs start (see there), then in the folder last chosen.
+        wxLogNull still;
+        const wxString start = wxGetCwd();
+        WxSaveDialog = new wxFileDialog(this, "Speichern unter...", start, "", EXPORT_FILTER,
+                                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
+                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    }
     WxTimerFolgen.Start(FOLGEN_MS);
 }
 
@@ -228,6 +245,21 @@ void UebersichtFenster::folgen()
     const wxString text = wxString::FromUTF8(modell_.zusammenfassung()) + hinweis_;
     if (WxZusammenfassung->GetLabel() != text)
         WxZusammenfassung->SetLabel(text);
+}
+
+long UebersichtFenster::gewaehlt() const
+{
+    return WxListe->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void UebersichtFenster::aufnehmen()
+{
+    const long zeile = gewaehlt();
+    if (zeile < 0 || !modell_.unbenannt(size_t(zeile)))
+        return;
+    static_cast<ZEV_DataLoggerFrm*>(GetParent())
+        ->sender_aufnehmen(this, modell_.text(size_t(zeile), Uebersicht::NAME),
+                           uint32_t(std::stoul(modell_.text(size_t(zeile), Uebersicht::ADRESSE))));
 }
 
 void UebersichtFenster::spalten_anpassen()

@@ -65,6 +65,12 @@ public:
     wxFileDialog* WxSaveDialog = nullptr;
     wxFileDialog* WxBerichtDialog = nullptr;
 
+    // "Ins Verzeichnis aufnehmen...": names the sender of the selected row
+    // when no directory record names it (context menu and Ctrl+N).
+    void aufnehmen();
+    // The row selected, or -1.
+    long gewaehlt() const;
+
 private:
     void speichern();
     // Saves the inspection report and opens it in the user's browser.

@@ -210,6 +210,12 @@ void VerlaufFenster::folgen()
     WxPlot->Refresh();
 }
 
+void VerlaufFenster::umbenennen(Teilnehmerkennung kennung)
+{
+    verlauf_.umbenennen(std::move(kennung));
+    SetTitle(wxString::FromUTF8(verlauf_.titel()));
+}
+
 long VerlaufFenster::gewaehlt() const
 {
     const long i = WxListe->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);

@@ -48,6 +48,8 @@ public:
     ~VerlaufFenster() override;
 
     const Verlauf& verlauf() const { return verlauf_; }
+    // The participant's record was renamed; the title follows.
+    void umbenennen(Teilnehmerkennung kennung);
     // Takes the telegrams logged or followed since and shows them.
     void folgen();
 

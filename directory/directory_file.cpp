@@ -6,8 +6,10 @@
 #include <cstring>
 #include <set>
 
+#include "common/cp1252.h"
 #include "common/textfile.h"
 #include "directory/teilnehmer.h"
+#include "directory/verzeichnis.h"
 
 namespace {
 
@@ -49,8 +51,9 @@ bool schon_da(const uint8_t (&werte)[5])
     return false;
 }
 
-// One line without its line end; `draussen` collects the entries that did not fit.
-void zeile_verarbeiten(std::string zeile, Draussen& draussen)
+// One line without its line end; `draussen` collects the entries that did not
+// fit, `gekuerzt` counts the names cut; the new records came from `datei`.
+void zeile_verarbeiten(std::string zeile, Draussen& draussen, unsigned& gekuerzt, const std::string& datei)
 {
     // The line ends at a zero byte, as it did for the C string functions.
     zeile.resize(std::strlen(zeile.c_str()));
@@ -79,8 +82,11 @@ void zeile_verarbeiten(std::string zeile, Draussen& draussen)
         return;
     }
 
-    Teilnehmer& t = teilnehmer[tn++];
+    Teilnehmer& t = teilnehmer[tn];
     const size_t laenge = std::min(name.size(), sizeof t.name - 1);
+    teilnehmer_herkunft[tn] = {datei, uint16_t(name.size() > laenge ? std::min<size_t>(name.size(), UINT16_MAX) : 0)};
+    gekuerzt += name.size() > laenge;
+    ++tn;
     std::memcpy(t.name, name.data(), laenge);
     t.name[laenge] = '\0';
     t.adr0 = werte[0];
@@ -92,34 +98,39 @@ void zeile_verarbeiten(std::string zeile, Draussen& draussen)
 
 } // namespace
 
-bool eintraege_laden(const Pfad& path, unsigned* nicht_uebernommen)
+bool eintraege_laden(const Pfad& path, unsigned* nicht_uebernommen, unsigned* gekuerzt)
 {
     if (nicht_uebernommen)
         *nicht_uebernommen = 0;
+    if (gekuerzt)
+        *gekuerzt = 0;
     // Line by line, so a huge file costs no more memory than a small one.
     Draussen draussen;
-    const bool ok = text_zeilen_lesen(
-        path, ZEILE_MAX, [&](const std::string& zeile) { zeile_verarbeiten(zeile, draussen); });
+    unsigned gekuerzte = 0;
+    const std::string datei = utf8_lenient(path.filename().u8string());
+    const bool ok = text_zeilen_lesen(path, ZEILE_MAX, [&](const std::string& zeile) {
+        zeile_verarbeiten(zeile, draussen, gekuerzte, datei);
+    });
     teilnehmer_geaendert();
     if (!ok)
         return false;
     if (nicht_uebernommen)
         *nicht_uebernommen = draussen.anzahl();
+    if (gekuerzt)
+        *gekuerzt = gekuerzte;
     return true;
 }
 
 bool eintraege_speichern(const Pfad& path)
 {
     std::string text;
-    char zahlen[32];
     for (uint32_t i = 0; i < tn; ++i) {
         const Teilnehmer& t = teilnehmer[i];
-        std::snprintf(zahlen, sizeof zahlen, "\t%03u %03u %03u %03u %03u\n",
-                      unsigned(t.adr0), unsigned(t.adr1), unsigned(t.adr2), unsigned(t.adr3),
-                      unsigned(t.mask));
         text += "Eintrag: ";
         text += t.name;
-        text += zahlen;
+        text += '\t';
+        text += eintrag_bytes(t);
+        text += '\n';
     }
     return text_schreiben(path, text);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 #include "common/cp1252.h"
 #include "directory/teilnehmer.h"
@@ -97,6 +98,64 @@ void Uebersicht::verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& 
             geaendert(it->second);
         }
     }
+}
+
+void Uebersicht::verzeichnis_setzen(const std::vector<Verzeichniseintrag>& eintraege,
+                                     const std::vector<Umbenennung>& umbenannt)
+{
+    std::unordered_set<std::string> bleibt;
+    for (const Verzeichniseintrag& e : eintraege)
+        bleibt.insert(schluessel(e.name, e.adresse));
+    for (const Umbenennung& u : umbenannt) {
+        const auto alt = index_.find(schluessel(u.alt, u.adresse));
+        if (alt == index_.end() || bleibt.count(alt->first) || index_.count(schluessel(u.neu, u.adresse)))
+            continue;
+        const size_t i = alt->second;
+        index_.erase(alt);
+        rows_[i].name = u.neu;
+        index_.emplace(schluessel(u.neu, u.adresse), i);
+    }
+
+    // Rows of removed records never heard go; the indices are built anew.
+    std::vector<Zeile> neu;
+    std::vector<size_t> platz(rows_.size(), SIZE_MAX);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        Zeile& z = rows_[i];
+        if (!z.sammel)
+            z.verzeichnis = bleibt.count(schluessel(z.name, z.adresse)) > 0;
+        if (!z.verzeichnis && !z.sammel && !z.telegramme)
+            continue;
+        platz[i] = neu.size();
+        neu.push_back(std::move(z));
+    }
+    rows_ = std::move(neu);
+    sammel_ = sammel_ == SIZE_MAX ? SIZE_MAX : platz[sammel_];
+    lebend_offen_ = lebend_offen_ == SIZE_MAX ? SIZE_MAX : platz[lebend_offen_];
+    index_.clear();
+    adressen_.clear();
+    unbekannte_ = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].sammel)
+            continue;
+        index_.emplace(schluessel(rows_[i].name, rows_[i].adresse), i);
+        unbekannte_ += !rows_[i].verzeichnis;
+    }
+    geaendert(ALLE);
+    // New records get their rows; the first record of each address, in table order, takes the unnamed telegrams.
+    verzeichnis_uebernehmen(eintraege);
+    adressen_.clear();
+    for (const Verzeichniseintrag& e : eintraege)
+        adressen_.try_emplace(e.adresse, index_.at(schluessel(e.name, e.adresse)));
+    // The shown order must not point at rows that went.
+    ordnen();
+}
+
+bool Uebersicht::unbenannt(size_t zeile) const
+{
+    if (zeile >= zeilen())
+        return false;
+    const Zeile& z = rows_[reihenfolge_[zeile]];
+    return !z.verzeichnis && !z.sammel;
 }
 
 std::string Uebersicht::spaltenname(int spalte) const

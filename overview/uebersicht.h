@@ -16,6 +16,12 @@ struct Verzeichniseintrag {
     uint32_t adresse = 0;
 };
 
+// A name at an address that the directory changed to another name (UTF-8).
+struct Umbenennung {
+    std::string alt, neu;
+    uint32_t adresse = 0;
+};
+
 // The records of the participant table, in table order.
 std::vector<Verzeichniseintrag> verzeichnis_eintraege();
 
@@ -42,6 +48,14 @@ public:
 
     // Adds a row not yet heard for each record whose name and address have none.
     void verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);
+    // The directory after records were renamed or removed, in table order. A
+    // row whose name and address went to another name takes it with its
+    // counts, unless that row exists already or a record still keeps the old
+    // one; a row of a removed record goes when it was never heard and is an
+    // unknown sender's otherwise.
+    void verzeichnis_setzen(const std::vector<Verzeichniseintrag>& eintraege, const std::vector<Umbenennung>& umbenannt);
+    // No directory record names the row, nor is it the shared row of the senders beyond the limit.
+    bool unbenannt(size_t zeile) const;
     // A live telegram of our own receiver, named as its log row names it.
     void empfangen(const Telegramm& t);
     // A telegram another receiver heard, with the name it gave (UTF-8). It

@@ -28,6 +28,13 @@ const char* Verlauf::ueberschrift(int spalte)
 
 Verlauf::Verlauf(Teilnehmerkennung kennung) : kennung_(std::move(kennung)) {}
 
+void Verlauf::umbenennen(Teilnehmerkennung kennung)
+{
+    kennung_ = std::move(kennung);
+    namen_.clear();
+    gefolgte_namen_.clear();
+}
+
 std::string Verlauf::titel() const
 {
     return "Verlauf: " + kennung_.name + " " + std::to_string(kennung_.adresse);

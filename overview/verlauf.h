@@ -32,6 +32,9 @@ public:
 
     explicit Verlauf(Teilnehmerkennung kennung);
     const Teilnehmerkennung& teilnehmer() const { return kennung_; }
+    // The participant got another name in the directory: the telegrams taken
+    // stay, those to come are taken under the new identity.
+    void umbenennen(Teilnehmerkennung kennung);
     // "Verlauf: Zimmer 101 123456"
     std::string titel() const;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "directory/teilnehmer.h"
+#include "directory/verzeichnis.h"
 
 struct Eintrag {
     std::string name;
@@ -32,6 +33,9 @@ protected:
     {
         std::memset(teilnehmer, 0, sizeof teilnehmer);
         tn = 0;
+        for (Herkunft& h : teilnehmer_herkunft)
+            h = Herkunft{};
+        dataChange = 0;
         teilnehmer_geaendert();
     }
 

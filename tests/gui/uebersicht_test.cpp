@@ -62,7 +62,7 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabelText(2), "Ansicht");
-    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 5u);
+    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 6u);
     wxMenuItem* item = bar->GetMenu(2)->FindItemByPosition(0);
     EXPECT_EQ(item->GetId(), 1013);
     EXPECT_EQ(item->GetItemLabel(), L"Teilnehmerübersicht\tCtrl+T");
@@ -285,7 +285,8 @@ TEST_F(UebersichtFensterTest, RowsLookAsTheToolkitsListDrawsThem)
     schreiben("mehr.vlk", "Eintrag: Ein sehr langer Name f\xfcr die Klingel im Ostfl\xfcgel, Zimmer 12\t005 000 000 000 001\r\n"
                           "Eintrag: j\xe4hes Zimmer\t006 000 000 000 001\r\n"
                           "Eintrag: Flur\t007 000 000 000 001\r\n");
-    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("mehr.vlk")));
+    wxTEST_DIALOG(menu(ID_MNU_CONFIG_OPEN), DateiDialog(L"Datei öffnen", pfad("mehr.vlk")),
+                  Meldung(L"1 Name war länger als 29 Zeichen und wurde gekürzt.", "Hinweis"));
     for (const char* bericht : {"RX;050;001;064;226;001;000;001", "RX;070;161;001;002;003;004;130",
                                 "RX;020;001;009;000;000;000;001", "RX;090;001;005;000;000;000;129",
                                 "RX;090;001;006;000;000;000;001"})

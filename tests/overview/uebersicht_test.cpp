@@ -345,6 +345,65 @@ TEST_F(UebersichtTest, DirectoryChangesKeepWhatWasHeard)
                                    "0 schwaches Signal \xC2\xB7 1 unbekannte Sender");
 }
 
+TEST_F(UebersichtTest, RecordsRenamedOrRemovedInTheProgram)
+{
+    u.empfangen(telegramm("t1", "unbekannt", 9, 1, 1, 40));
+    u.empfangen(telegramm("t2", "unbekannt", 9, 1, 1, 50));
+    u.empfangen(telegramm("t3", "Zimmer 1", 100, 1, 1, 60));
+    u.empfangen(telegramm("t4", "unbekannt", 8, 1, 1, 70));
+    const auto zeigt = [this](const std::vector<std::string>& erwartet) {
+        std::vector<std::string> ist;
+        for (const std::string& z : zeilen(u))
+            ist.push_back(z.substr(0, z.find('|', z.find('|', z.find('|') + 1) + 1)));
+        EXPECT_EQ(ist, erwartet);
+    };
+    struct Schritt {
+        const char* was;
+        std::vector<Verzeichniseintrag> verzeichnis;
+        std::vector<Umbenennung> umbenannt;
+        std::vector<std::string> zeilen;  // name|address|telegrams
+        size_t unbekannte;
+    } const schritte[] = {
+        {"an unknown sender named: its row takes the name and keeps its counts",
+         {{"Zimmer 1", 100}, {"Bad", 200}, {"Flur", 300}, {"Bad", 200}, {"K\xC3\xBC" "che", 9}},
+         {{"unbekannt", "K\xC3\xBC" "che", 9}},
+         {"Zimmer 1|100|1", "Bad|200|0", "Flur|300|0", "K\xC3\xBC" "che|9|2", "unbekannt|8|1"}, 1},
+        {"a record renamed: the same",
+         {{"Zimmer 1a", 100}, {"Bad", 200}, {"Flur", 300}, {"Bad", 200}, {"K\xC3\xBC" "che", 9}},
+         {{"Zimmer 1", "Zimmer 1a", 100}},
+         {"Zimmer 1a|100|1", "Bad|200|0", "Flur|300|0", "K\xC3\xBC" "che|9|2", "unbekannt|8|1"}, 1},
+        {"one of two records of a name renamed: the row stays with the other, the new name gets its own",
+         {{"Zimmer 1a", 100}, {"Bad", 200}, {"Flur", 300}, {"Dusche", 200}, {"K\xC3\xBC" "che", 9}},
+         {{"Bad", "Dusche", 200}},
+         {"Zimmer 1a|100|1", "Bad|200|0", "Flur|300|0", "K\xC3\xBC" "che|9|2", "Dusche|200|0", "unbekannt|8|1"}, 1},
+        {"a name that has a row already: both stay",
+         {{"Zimmer 1a", 100}, {"Bad", 200}, {"Flur", 300}, {"Dusche", 200}, {"K\xC3\xBC" "che", 9}, {"unbekannt", 8}},
+         {{"Zimmer 1a", "K\xC3\xBC" "che", 9}},
+         {"Zimmer 1a|100|1", "Bad|200|0", "Flur|300|0", "K\xC3\xBC" "che|9|2", "unbekannt|8|1", "Dusche|200|0"}, 0},
+        {"removed: a row never heard goes, a heard one stays as an unknown sender's",
+         {{"Bad", 200}, {"Flur", 300}, {"K\xC3\xBC" "che", 9}, {"unbekannt", 8}},
+         {},
+         {"Bad|200|0", "Flur|300|0", "K\xC3\xBC" "che|9|2", "unbekannt|8|1", "Zimmer 1a|100|1"}, 1},
+    };
+    for (const Schritt& s : schritte) {
+        SCOPED_TRACE(s.was);
+        u.verzeichnis_setzen(s.verzeichnis, s.umbenannt);
+        zeigt(s.zeilen);
+        const std::string summe = u.zusammenfassung();
+        EXPECT_NE(summe.find(" " + std::to_string(s.unbekannte) + " unbekannte Sender"), std::string::npos) << summe;
+    }
+    // Telegrams find their rows by the new names, unnamed ones the first record of their address.
+    u.empfangen(telegramm("t5", "K\xC3\xBC" "che", 9, 1, 1, 80));
+    u.empfangen(telegramm("t6", "unbekannt", 200, 0, 1, 80));
+    u.empfangen(telegramm("t7", "unbekannt", 100, 1, 1, 80));
+    zeigt({"Bad|200|1", "Flur|300|0", "K\xC3\xBC" "che|9|3", "unbekannt|8|1", "Zimmer 1a|100|1", "unbekannt|100|1"});
+    u.ordnen();
+    EXPECT_FALSE(u.unbenannt(0));
+    EXPECT_FALSE(u.unbenannt(3));
+    EXPECT_TRUE(u.unbenannt(4));
+    EXPECT_TRUE(u.unbenannt(5));
+}
+
 TEST_F(UebersichtTest, ResetClearsEverythingButTheDirectory)
 {
     u.empfangen(telegramm("t1", "Bad", 200, 0x90, 160, 40));

@@ -117,6 +117,25 @@ TEST(Verlauf, TakesTheParticipantsLiveRowsAndFollows)
     EXPECT_EQ(bad.zeile(4), 11u);
 }
 
+TEST(Verlauf, AnUnknownSenderNamedKeepsItsTelegramsAndTakesTheNewOnes)
+{
+    Log log;
+    log.live(telegramm("2026/12/15 10:00:01", "unbekannt", 9, 1, 1, 10));
+    Verlauf v(kennung("unbekannt", 9, kVerzeichnis));
+    EXPECT_EQ(v.folgen(log.rows), 1u);
+    std::vector<Verzeichniseintrag> verzeichnis = kVerzeichnis;
+    verzeichnis.push_back({"K\xC3\xBC" "che", 9});
+    v.umbenennen(kennung("K\xC3\xBC" "che", 9, verzeichnis));
+    EXPECT_EQ(v.titel(), "Verlauf: K\xC3\xBC" "che 9");
+    log.live(telegramm("2026/12/15 10:00:02", "K\xC3\xBC" "che", 9, 1, 1, 20));
+    // A power-on stays unnamed; it is the first record's of its address now.
+    log.live(telegramm("2026/12/15 10:00:03", "unbekannt", 9, 0, 1, 30));
+    EXPECT_EQ(v.folgen(log.rows), 2u);
+    EXPECT_EQ(zeilen(v), (std::vector<std::string>{"0|2026/12/15 10:00:01|Taster REQ|1|10",
+                                                   "1|2026/12/15 10:00:02|Taster REQ|1|20",
+                                                   "2|2026/12/15 10:00:03|POR Taster REQ|0|30"}));
+}
+
 // Each telegram of the history as "time|signal|receiver", the own ones with their log row.
 std::vector<std::string> herkunft(const Verlauf& v)
 {

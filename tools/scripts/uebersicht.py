@@ -6,7 +6,10 @@ the keyboard and the mouse, as a user would. Needs xdotool and a display.
   uebersicht.py PID sortieren SPALTE a click on the header of column SPALTE (0 = Name)
   uebersicht.py PID speichern PATH   Ctrl+S in the overview, the dialog answered with PATH
   uebersicht.py PID verlauf ZEILE    Home, Down ZEILE times and Enter in the overview's list;
-                                     returns once another history window shows"""
+                                     returns once another history window shows
+  uebersicht.py PID aufnehmen ZEILE NAME
+                                     Home, Down ZEILE times and Ctrl+N in the overview's list,
+                                     NAME typed into the dialog and Enter; returns once it is gone"""
 import os
 import subprocess
 import sys
@@ -18,6 +21,7 @@ from datei_menu import beantworten, titel, wait, window, xdo  # noqa: E402
 OVERVIEW = "^Teilnehmer.*bersicht$"
 DIALOG = "Speichern unter..."
 HISTORY = "^Verlauf:"
+NAMING = "Ins Verzeichnis aufnehmen"
 # The columns' widths in pixels and where their headers are below the window's top.
 WIDTHS = [200, 90, 95, 140, 140, 70, 80, 80, 170]
 HEADER_Y = 42
@@ -42,8 +46,8 @@ def overview(pid):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in ("oeffnen", "sortieren", "speichern", "verlauf") or \
-            len(sys.argv) != (3 if sys.argv[2] == "oeffnen" else 4):
+    if len(sys.argv) < 3 or sys.argv[2] not in ("oeffnen", "sortieren", "speichern", "verlauf", "aufnehmen") or \
+            len(sys.argv) != {"oeffnen": 3, "aufnehmen": 5}.get(sys.argv[2], 4):
         sys.exit(__doc__)
     pid, command = int(sys.argv[1]), sys.argv[2]
     if command == "oeffnen":
@@ -74,6 +78,20 @@ def main():
             if wait(lambda: len(shown_histories(pid)) > before, 5):
                 return
         sys.exit("uebersicht.py: Enter opened no history")
+    if command == "aufnehmen":
+        for _ in range(3):
+            xdo("windowfocus", "--sync", win)
+            xdo("key", "Home", *["Down"] * int(sys.argv[3]), "ctrl+n")
+            dialog = wait(lambda: window(pid, NAMING), 5)
+            if dialog:
+                # The name field has the focus; Enter is the dialog's OK.
+                xdo("windowfocus", "--sync", dialog)
+                xdo("type", "--delay", "5", sys.argv[4])
+                xdo("key", "Return")
+                if not wait(lambda: not window(pid, NAMING), 10):
+                    sys.exit("uebersicht.py: the dialog %r did not close" % NAMING)
+                return
+        sys.exit("uebersicht.py: Ctrl+N opened no dialog")
     for _ in range(3):
         xdo("windowfocus", "--sync", win)
         xdo("key", "ctrl+s")
