@@ -9,6 +9,7 @@
 #include "app/ende.h"
 #include "app/frame.h"
 #include "app/ohne_fenster.h"
+#include "app/toolkit_texte.h"
 #include "app/version.h"
 #include "broker/broker_dialog.h"
 #include "broker/einstellungen.h"
@@ -35,6 +36,7 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         CallAfter([this] { ExitMainLoop(); });
         return true;
     }
+    toolkit_texte_deutsch();
     hauptfenster_zeigen();
     ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();
