@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/einstellungen.h"
@@ -77,11 +78,15 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
             raster->Add(feld, 1, wxEXPAND);
             continue;
         }
-        // The CA file chosen from the disk, or typed.
+        // The CA file chosen from the disk, or typed; with its button as wide
+        // as the other fields, so that the dialog fits a laptop's screen.
         wxButton* waehlen = new wxButton(&dialog, wxID_ANY, "Durchsuchen...");
+        feld->SetInitialSize(wxSize(
+            std::max(dialog.FromDIP(120), dialog.FromDIP(320 - 4) - waehlen->GetBestSize().x), -1));
         waehlen->Bind(wxEVT_BUTTON, [&dialog, feld](wxCommandEvent&) {
             wxFileDialog datei(&dialog, L"CA-Datei", "", feld->GetValue(),
-                               L"Zertifikate (*.crt;*.pem)|*.crt;*.pem|Alle Dateien|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                               L"Zertifikate (*.crt;*.pem)|*.crt;*.pem|Alle Dateien|*",
+                               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             // The path the user chose; empty (GTK without an existing file) counts as Cancel.
             if (datei.ShowModal() == wxID_OK && !datei.GetPath().empty())
                 feld->SetValue(datei.GetPath());

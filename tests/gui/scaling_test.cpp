@@ -258,12 +258,23 @@ TEST_F(ScalingTest, TheOverviewsMessagesAreReadWholeOnALaptopScreen)
     wxTEST_DIALOG(broker_dialog(frame_, e), DialogAnsehen([](wxDialog* dialog) {
                       const std::vector<wxTextCtrl*> felder = kinder<wxTextCtrl>(dialog);
                       ASSERT_EQ(felder.size(), 7u);
-                      for (wxTextCtrl* feld : felder)
-                          EXPECT_GE(feld->GetSize().x, dialog->FromDIP(320));
                       std::vector<wxString> knoepfe;
-                      for (wxButton* knopf : kinder<wxButton>(dialog))
+                      wxButton* durchsuchen = nullptr;
+                      for (wxButton* knopf : kinder<wxButton>(dialog)) {
                           knoepfe.push_back(wxStripMenuCodes(knopf->GetLabel()));
-                      EXPECT_NE(std::find(knoepfe.begin(), knoepfe.end(), "Durchsuchen..."), knoepfe.end());
+                          if (knoepfe.back() == "Durchsuchen...")
+                              durchsuchen = knopf;
+                      }
+                      ASSERT_NE(durchsuchen, nullptr);
+                      // Every field as wide as meant; the CA file's with its button, on its right.
+                      for (wxTextCtrl* feld : felder) {
+                          const wxRect r = feld->GetRect(), knopf = durchsuchen->GetRect();
+                          const bool ca = knopf.y < r.GetBottom() && knopf.GetBottom() > r.y;
+                          EXPECT_GE(ca ? knopf.GetRight() - r.x : r.width, dialog->FromDIP(320) - 1);
+                          if (ca) {
+                              EXPECT_GT(knopf.x, r.GetRight());
+                          }
+                      }
                       EXPECT_NE(std::find(knoepfe.begin(), knoepfe.end(), "Abbrechen"), knoepfe.end());
                       // Whole on the laptop's screen.
                       EXPECT_LE(dialog->GetSize().x, 1366);
