@@ -27,6 +27,7 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     broker_einstellungen_laden(broker_einstellungen());
     if (!befehlszeile_lesen(argumente))
         return false;
+    toolkit_texte_deutsch();
     // One window per working folder: a second start shows the first.
     sperre_ = std::make_unique<Standortsperre>("fenster");
     if (sperre_->belegt()) {
@@ -36,7 +37,6 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         CallAfter([this] { ExitMainLoop(); });
         return true;
     }
-    toolkit_texte_deutsch();
     hauptfenster_zeigen();
     ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();
