@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "app/ende.h"
 #include "app/frame.h"
 #include "app/ohne_fenster.h"
+#include "app/toolkit_texte.h"
+#include "app/version.h"
 #include "broker/broker_dialog.h"
 #include "broker/einstellungen.h"
 
@@ -24,12 +27,26 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     broker_einstellungen_laden(broker_einstellungen());
     if (!befehlszeile_lesen(argumente))
         return false;
+    toolkit_texte_deutsch();
+    // One window per working folder: a second start shows the first.
+    sperre_ = std::make_unique<Standortsperre>("fenster");
+    if (sperre_->belegt()) {
+        if (!fenster_heben(sperre_->kanal()))
+            wxMessageBox(wxString::FromUTF8("Das Programm l\xC3\xA4uft f\xC3\xBCr diesen Ordner schon."), ZEV_TITEL,
+                         wxOK | wxICON_INFORMATION);
+        CallAfter([this] { ExitMainLoop(); });
+        return true;
+    }
     hauptfenster_zeigen();
+    ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();
     return true;
 }
 
 int ZEV_DataLoggerFrmApp::OnExit()
 {
+    // The channel goes before the lock, so that a start after ours finds neither.
+    ruf_.reset();
+    sperre_.reset();
     return 0;
 }

@@ -20,7 +20,8 @@ Rechteck rechteck(const wxRect& r)
 
 } // namespace
 
-Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse, int versatz)
+Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, const wxSize& groesse, int versatz,
+                           const std::vector<wxRect>& meiden)
     : fenster_(fenster), name_(name)
 {
     std::optional<Rechteck> gespeichert;
@@ -35,9 +36,12 @@ Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, cons
     std::vector<Rechteck> schirme;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         schirme.push_back(rechteck(wxDisplay(i).GetClientArea()));
+    std::vector<Rechteck> frei_halten;
+    for (const wxRect& m : meiden)
+        frei_halten.push_back(rechteck(m));
     const wxWindow* haupt = fenster->GetParent();
     Rechteck r = fenster_platz(haupt ? rechteck(haupt->GetRect()) : Rechteck{}, schirme, groesse.x, groesse.y,
-                               gespeichert);
+                               gespeichert, frei_halten);
     if (versatz) {
         const int i = wxDisplay::GetFromPoint(wxPoint(r.x, r.y));
         const wxRect schirm = wxDisplay(i == wxNOT_FOUND ? 0u : unsigned(i)).GetClientArea();
@@ -46,6 +50,21 @@ Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, cons
     }
     fenster->SetSize(r.x, r.y, r.breite, r.hoehe);
     gesetzt_ = fenster->GetRect();
+    // Showing may still move or size it (its least size, the frame the
+    // system draws around it): that is no place the user chose.
+    fenster->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) {
+            angekommen();
+            fenster_->CallAfter([this] { angekommen(); });
+        }
+    });
+}
+
+void Fensterplatz::angekommen()
+{
+    if (!fenster_->IsIconized() && !fenster_->IsMaximized())
+        gesetzt_ = fenster_->GetRect();
 }
 
 void Fensterplatz::merken()

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/log.h>
 
@@ -127,7 +128,9 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     konfiguration->Append(ID_MNU_PAG_ADD, L".pag Datei Hinzufügen", "", wxITEM_NORMAL);
     WxMenuBar->Append(konfiguration, "Konfiguration");
     wxMenu* ansicht = new wxMenu();
-    ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\tCtrl+T", "", wxITEM_NORMAL);
+    // The key's name as the toolkit says it in German ("Strg+T").
+    ansicht->Append(ID_MNU_UEBERSICHT, L"Teilnehmerübersicht\t" + wxAcceleratorEntry(wxACCEL_CTRL, 'T').ToString(), "",
+                    wxITEM_NORMAL);
     ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_VERZEICHNIS, "Teilnehmerverzeichnis...", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_SUCHEN, "Suchen...\tCtrl+F", "", wxITEM_NORMAL);

@@ -8,6 +8,7 @@
 
 #include <wx/utils.h>
 
+#include "app/standortsperre.h"
 #include "broker/ausgang.h"
 #include "broker/einstellungen.h"
 #include "broker/veroeffentlicher.h"
@@ -50,6 +51,12 @@ bool befehlszeile_lesen(const std::vector<std::string>& argumente)
 
 int ohne_fenster_laufen(const std::atomic<bool>& ende)
 {
+    // Two of them would read one receiver into two journals and publish each telegram twice.
+    const Standortsperre sperre("ohne-fenster");
+    if (sperre.belegt()) {
+        std::fprintf(stderr, "zev-datalogger: --ohne-fenster already runs for this folder; not started twice\n");
+        return 2;
+    }
     eintraege_laden(KONFIG_DATEI);
     const BrokerEinstellungen& e = broker_einstellungen();
     std::unique_ptr<Journal> journal = journal_starten(e.an ? ausgang_beilage() : Journal::Beilage{});

@@ -94,7 +94,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
 {
     ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
-    WxZusammenfassung = new wxStaticText(panel, wxID_ANY, "");
+    WxZusammenfassung = new Meldungszeile(panel);
     WxListe = new UebersichtListe(panel, modell_);
     WxZuruecksetzen = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Zur\xC3\xBC" "cksetzen"));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");

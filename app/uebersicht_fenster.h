@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/fensterplatz.h"
+#include "app/meldungszeile.h"
 #include "calllog/texte.h"
 #include "common/datei.h"
 
@@ -53,7 +54,8 @@ public:
     // Brings the list and the summary up to the model, when it changed.
     void folgen();
 
-    wxStaticText* WxZusammenfassung = nullptr;
+    // The summary, its states and messages, wrapped to the window's width.
+    Meldungszeile* WxZusammenfassung = nullptr;
     UebersichtListe* WxListe = nullptr;
     wxButton* WxZuruecksetzen = nullptr;
     wxButton* WxSpeichern = nullptr;

@@ -10,6 +10,7 @@
 
 #include "app/fensterplatz.h"
 #include "app/frame.h"
+#include "app/uebersicht_fenster.h"
 #include "calllog/log_table.h"
 
 namespace {
@@ -156,7 +157,12 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     int offen = 0;
     for (wxWindow* kind : haupt->GetChildren())
         offen += kind != this && dynamic_cast<VerlaufFenster*>(kind) != nullptr;
-    platz_ = std::make_unique<Fensterplatz>(this, "Verlauf", FromDIP(wxSize(620, 560)), FromDIP(30) * (offen % 8));
+    // The overview it was opened from stays in sight where the screen has room.
+    std::vector<wxRect> meiden;
+    if (haupt->WxUebersicht && haupt->WxUebersicht->IsShown())
+        meiden.push_back(haupt->WxUebersicht->GetRect());
+    platz_ = std::make_unique<Fensterplatz>(this, "Verlauf", FromDIP(wxSize(620, 560)), FromDIP(30) * (offen % 8),
+                                            meiden);
 
     folgen();
     WxTimerFolgen.Start(FOLGEN_MS);

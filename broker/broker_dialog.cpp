@@ -1,13 +1,16 @@
 #include "broker/broker_dialog.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/einstellungen.h"
@@ -59,26 +62,49 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     wxCheckBox* an = new wxCheckBox(&dialog, wxID_ANY, L"Telegramme an den Broker senden");
     an->SetValue(e.an);
-    spalte->Add(an, 0, wxALL, 8);
-    wxFlexGridSizer* raster = new wxFlexGridSizer(2, wxSize(8, 4));
+    // Sizes meant at 96 dpi, grown with the display's scaling.
+    const int rand = dialog.FromDIP(8);
+    spalte->Add(an, 0, wxALL, rand);
+    wxFlexGridSizer* raster = new wxFlexGridSizer(2, dialog.FromDIP(wxSize(8, 4)));
     raster->AddGrowableCol(1);
     std::vector<wxTextCtrl*> felder;
     for (const Feld& f : FELDER) {
         raster->Add(new wxStaticText(&dialog, wxID_ANY, f.beschriftung), 0, wxALIGN_CENTER_VERTICAL);
         const long stil = f.wert == &BrokerEinstellungen::passwort ? wxTE_PASSWORD : 0;
-        felder.push_back(new wxTextCtrl(&dialog, wxID_ANY, wxString::FromUTF8(e.*f.wert), wxDefaultPosition,
-                                        wxSize(320, -1), stil));
-        raster->Add(felder.back(), 1, wxEXPAND);
+        wxTextCtrl* feld = new wxTextCtrl(&dialog, wxID_ANY, wxString::FromUTF8(e.*f.wert), wxDefaultPosition,
+                                          dialog.FromDIP(wxSize(320, -1)), stil);
+        felder.push_back(feld);
+        if (f.wert != &BrokerEinstellungen::ca_datei) {
+            raster->Add(feld, 1, wxEXPAND);
+            continue;
+        }
+        // The CA file chosen from the disk, or typed; with its button as wide
+        // as the other fields, so that the dialog fits a laptop's screen.
+        wxButton* waehlen = new wxButton(&dialog, wxID_ANY, "Durchsuchen...");
+        feld->SetInitialSize(wxSize(
+            std::max(dialog.FromDIP(120), dialog.FromDIP(320 - 4) - waehlen->GetBestSize().x), -1));
+        waehlen->Bind(wxEVT_BUTTON, [&dialog, feld](wxCommandEvent&) {
+            wxFileDialog datei(&dialog, L"CA-Datei", "", feld->GetValue(),
+                               L"Zertifikate (*.crt;*.pem)|*.crt;*.pem|Alle Dateien|*",
+                               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            // The path the user chose; empty (GTK without an existing file) counts as Cancel.
+            if (datei.ShowModal() == wxID_OK && !datei.GetPath().empty())
+                feld->SetValue(datei.GetPath());
+        });
+        wxBoxSizer* zeile = new wxBoxSizer(wxHORIZONTAL);
+        zeile->Add(feld, 1, wxALIGN_CENTER_VERTICAL);
+        zeile->Add(waehlen, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, dialog.FromDIP(4));
+        raster->Add(zeile, 1, wxEXPAND);
     }
-    spalte->Add(raster, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    spalte->Add(raster, 1, wxEXPAND | wxLEFT | wxRIGHT, rand);
     wxCheckBox* unverschluesselt =
         new wxCheckBox(&dialog, wxID_ANY, L"Unverschlüsselt (mqtt://) auch zu anderen Rechnern erlauben");
     unverschluesselt->SetValue(e.unverschluesselt_erlaubt);
-    spalte->Add(unverschluesselt, 0, wxLEFT | wxRIGHT | wxTOP, 8);
+    spalte->Add(unverschluesselt, 0, wxLEFT | wxRIGHT | wxTOP, rand);
     spalte->Add(new wxStaticText(&dialog, wxID_ANY,
                                  L"Warnung: unverschlüsselt kann jeder im Netz Passwort und Telegramme mitlesen."),
-                0, wxALL, 8);
-    spalte->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+                0, wxALL, rand);
+    spalte->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, rand);
     dialog.SetSizerAndFit(spalte);
 
     for (;;) {

@@ -38,6 +38,10 @@ uint64_t speicher_verfuegbar();
 // exists or cannot be created, so two runs never share one file.
 std::FILE* datei_neu_oeffnen(const Pfad& pfad);
 
+// Opens the file for a lock (datei_sperren), made when it is missing; a link
+// is not followed. nullptr (errno set) when it cannot be opened.
+std::FILE* sperrdatei_oeffnen(const Pfad& pfad);
+
 // Holds an exclusive lock on the open file `f` until it is closed or the
 // process ends (also by a crash); false when another process holds it. The
 // lock keeps no one from reading the file.

@@ -6,9 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-std::FILE* datei_neu_oeffnen(const Pfad& pfad)
+namespace {
+
+std::FILE* oeffnen(const Pfad& pfad, int art, mode_t modus)
 {
-    const int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = open(pfad.c_str(), art, modus);
     if (fd < 0)
         return nullptr;
     std::FILE* f = fdopen(fd, "ab");
@@ -18,6 +20,18 @@ std::FILE* datei_neu_oeffnen(const Pfad& pfad)
         errno = fehler;
     }
     return f;
+}
+
+} // namespace
+
+std::FILE* datei_neu_oeffnen(const Pfad& pfad)
+{
+    return oeffnen(pfad, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666);
+}
+
+std::FILE* sperrdatei_oeffnen(const Pfad& pfad)
+{
+    return oeffnen(pfad, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool datei_sperren(std::FILE* f)

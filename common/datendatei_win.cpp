@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-std::FILE* datei_neu_oeffnen(const Pfad& pfad)
+namespace {
+
+std::FILE* oeffnen(const Pfad& pfad, int art)
 {
-    // Through a descriptor: the C runtime's fopen does not know "x" everywhere.
-    const int fd = _wopen(pfad.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(pfad.c_str(), art, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return nullptr;
     std::FILE* f = _wfdopen(fd, L"ab");
@@ -21,6 +21,19 @@ std::FILE* datei_neu_oeffnen(const Pfad& pfad)
         errno = fehler;
     }
     return f;
+}
+
+} // namespace
+
+std::FILE* datei_neu_oeffnen(const Pfad& pfad)
+{
+    // Through a descriptor: the C runtime's fopen does not know "x" everywhere.
+    return oeffnen(pfad, _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT);
+}
+
+std::FILE* sperrdatei_oeffnen(const Pfad& pfad)
+{
+    return oeffnen(pfad, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT);
 }
 
 namespace {

@@ -25,10 +25,46 @@ int hoehe_bei(const Rechteck& haupt, const Rechteck& schirm, int hoehe)
     return std::clamp(haupt.y, schirm.y, std::max(schirm.y, schirm.unten() - hoehe));
 }
 
+bool ueberlappt(const Rechteck& a, const Rechteck& b)
+{
+    const Rechteck s = schnitt(a, b);
+    return s.breite > 0 && s.hoehe > 0;
+}
+
+// A place no screen cuts and none of the windows covers: beside the main
+// window at its height first, then beside, below or above the others, then in
+// a free corner of a screen.
+std::optional<Rechteck> frei_daneben(const Rechteck& haupt, const std::vector<Rechteck>& schirme, int breite,
+                                     int hoehe, const std::vector<Rechteck>& meiden)
+{
+    std::vector<Rechteck> alle{haupt};
+    alle.insert(alle.end(), meiden.begin(), meiden.end());
+    const auto frei = [&](const Rechteck& r) {
+        return std::none_of(alle.begin(), alle.end(), [&](const Rechteck& a) { return ueberlappt(r, a); });
+    };
+    for (const Rechteck& s : schirme) {
+        const int h = std::min(hoehe, s.hoehe);
+        std::vector<int> xs, ys{hoehe_bei(haupt, s, h)};
+        for (const Rechteck& a : alle) {
+            xs.insert(xs.end(), {a.rechts(), a.x - breite});
+            ys.insert(ys.end(), {hoehe_bei(a, s, h), a.unten(), a.y - h});
+        }
+        xs.insert(xs.end(), {s.x, s.rechts() - breite});
+        ys.insert(ys.end(), {s.y, s.unten() - h});
+        for (const int x : xs)
+            for (const int y : ys) {
+                const Rechteck r{x, y, breite, h};
+                if (innen(r, s) && frei(r))
+                    return r;
+            }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Rechteck fenster_platz(const Rechteck& haupt, const std::vector<Rechteck>& schirme, int breite, int hoehe,
-                       const std::optional<Rechteck>& gespeichert)
+                       const std::optional<Rechteck>& gespeichert, const std::vector<Rechteck>& meiden)
 {
     if (gespeichert)
         for (const Rechteck& s : schirme) {
@@ -39,6 +75,9 @@ Rechteck fenster_platz(const Rechteck& haupt, const std::vector<Rechteck>& schir
     if (schirme.empty())
         return {haupt.rechts(), haupt.y, breite, hoehe};
 
+    if (!meiden.empty())
+        if (const std::optional<Rechteck> r = frei_daneben(haupt, schirme, breite, hoehe, meiden))
+            return *r;
     // Right beside it, else left, on whichever screen takes the whole window.
     for (const bool rechts : {true, false})
         for (const Rechteck& s : schirme) {

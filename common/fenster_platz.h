@@ -18,5 +18,7 @@ struct Rechteck {
 // good part of it; else beside the main window where a screen has room; else
 // on the main window's screen at the side with more room, covering as little
 // of the main window as it can and never more than a third of its width.
+// Windows in `meiden` (the overview, for a history) are not covered either
+// while a screen has a free place for the whole window beside one of them.
 Rechteck fenster_platz(const Rechteck& haupt, const std::vector<Rechteck>& schirme, int breite, int hoehe,
-                       const std::optional<Rechteck>& gespeichert);
+                       const std::optional<Rechteck>& gespeichert, const std::vector<Rechteck>& meiden = {});

@@ -590,12 +590,14 @@ std::string Uebersicht::zusammenfassung() const
     s += PUNKT + std::to_string(pilotton) + " Pilotton Ausfall";
     s += PUNKT + std::to_string(ueberfaellig) + " Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig";
     s += PUNKT + std::to_string(schwache) + " schwaches Signal";
-    s += PUNKT + std::string(sammel_ == SIZE_MAX ? "" : "mehr als ") + std::to_string(unbekannte_) +
-         " unbekannte Sender";
+    const bool genau = sammel_ == SIZE_MAX;
+    s += PUNKT + std::string(genau ? "" : "mehr als ") + std::to_string(unbekannte_) +
+         (genau && unbekannte_ == 1 ? " unbekannter Sender" : " unbekannte Sender");
     if (!verbindung_.empty())
         s += PUNKT + verbindung_;
     if (abgewiesen_)
-        s += PUNKT + std::to_string(abgewiesen_) + " Nachrichten abgewiesen";
+        s += PUNKT + std::to_string(abgewiesen_) +
+             (abgewiesen_ == 1 ? " Nachricht abgewiesen" : " Nachrichten abgewiesen");
     return s;
 }
 

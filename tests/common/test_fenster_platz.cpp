@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,43 @@ TEST(FensterPlatz, NeverCoversMoreThanAThirdWhenThereIsRoom)
         const int bedeckt = std::max(0, std::min(r.rechts(), haupt.rechts()) - std::max(r.x, haupt.x));
         EXPECT_LE(bedeckt, 800 / 3) << x;
         EXPECT_GE(r.breite, 800 / 3) << x;
+    }
+}
+
+TEST(FensterPlatz, AHistoryKeepsTheMainWindowAndTheOverviewInSightWhereTheScreenAllows)
+{
+    // The main window as it opens, the overview placed by the same rule, then a
+    // history (620 x 560): beside both where some screen has room for it whole.
+    const Rechteck haupt{10, 40, 800, 591};
+    struct Fall {
+        const char* was;
+        std::vector<Rechteck> schirme;
+        bool frei;
+    } faelle[] = {
+        {"laptop 1366 x 768", {{0, 0, 1366, 768}}, false},
+        {"full HD below a panel", {{0, 28, 1920, 1052}}, false},
+        {"1920 x 1200: below the main window", {{0, 0, 1920, 1200}}, true},
+        {"2560 x 1440", {{0, 0, 2560, 1440}}, true},
+        {"two full HD screens", {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}, true},
+        {"a second screen on the left", {{0, 0, 1920, 1080}, {-1280, 0, 1280, 1024}}, true},
+        {"1280 x 1024", {{0, 0, 1280, 1024}}, false},
+    };
+    const auto ueberlappt = [](const Rechteck& a, const Rechteck& b) {
+        return std::min(a.rechts(), b.rechts()) > std::max(a.x, b.x) &&
+               std::min(a.unten(), b.unten()) > std::max(a.y, b.y);
+    };
+    for (const Fall& f : faelle) {
+        const Rechteck uebersicht = fenster_platz(haupt, f.schirme, 1090, 640, std::nullopt);
+        const Rechteck verlauf = fenster_platz(haupt, f.schirme, 620, 560, std::nullopt, {uebersicht});
+        const bool auf_schirm = std::any_of(f.schirme.begin(), f.schirme.end(), [&](const Rechteck& s) {
+            return verlauf.x >= s.x && verlauf.y >= s.y && verlauf.rechts() <= s.rechts() && verlauf.unten() <= s.unten();
+        });
+        EXPECT_TRUE(auf_schirm) << f.was;
+        EXPECT_EQ(!ueberlappt(verlauf, haupt) && !ueberlappt(verlauf, uebersicht), f.frei) << f.was;
+        // Without room it opens as it always did: by the main window's rule.
+        if (!f.frei) {
+            EXPECT_EQ(verlauf, fenster_platz(haupt, f.schirme, 620, 560, std::nullopt)) << f.was;
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include <wx/modalhook.h>
 #include <wx/wx.h>
 
+#include "app/toolkit_texte.h"
+
 namespace {
 
 // Last line of defence: a modal dialog no expectation took fails the test and
@@ -52,6 +54,8 @@ int main(int argc, char** argv)
         return 1;
     // From here on the toolkit's own log window again, which the dialog hooks catch.
     delete wxLog::SetActiveTarget(nullptr);
+    // The toolkit's texts as the program has them.
+    toolkit_texte_deutsch();
     UnexpectedDialogHook hook;
     hook.Register();
     int result;

@@ -11,7 +11,20 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <optional>
+
+#include "app/einstellungen.h"
+#include "app/ids.h"
+#include "app/uebersicht_fenster.h"
+#include "broker/broker_dialog.h"
+#include "common/fenster_platz.h"
 #include "demo_daten.h"
+#include "overview/uebersicht.h"
 #include "receiver/link.h"
 
 namespace {
@@ -142,6 +155,140 @@ TEST_F(ScalingTest, SizesFollowTheWindowsDpi)
         fenster->GetEventHandler()->ProcessEvent(event);
     }
     erwarte_groessen(frame_);
+}
+
+// The broker dialog as it shows, looked at and cancelled.
+class DialogAnsehen : public wxExpectModalBase<wxDialog, DialogAnsehen> {
+public:
+    explicit DialogAnsehen(std::function<void(wxDialog*)> ansehen) : ansehen_(std::move(ansehen)) {}
+
+protected:
+    int OnInvoked(wxDialog* dialog) const override
+    {
+        ansehen_(dialog);
+        return wxID_CANCEL;
+    }
+
+private:
+    std::function<void(wxDialog*)> ansehen_;
+};
+
+template <class T>
+std::vector<T*> kinder(wxWindow* fenster)
+{
+    std::vector<T*> out;
+    for (wxWindow* kind : fenster->GetChildren())
+        if (T* t = dynamic_cast<T*>(kind))
+            out.push_back(t);
+    return out;
+}
+
+TEST_F(ScalingTest, TheOverviewsMessagesAreReadWholeOnALaptopScreen)
+{
+    wxString konfig_vorher;
+    const bool konfig_da = wxGetEnv("XDG_CONFIG_HOME", &konfig_vorher);
+    wxSetEnv("XDG_CONFIG_HOME", pfad("konfig"));
+    einstellungen()->DeleteGroup("Uebersicht");
+    starten();
+    menu(ID_MNU_UEBERSICHT);
+    UebersichtFenster* fenster = frame_->WxUebersicht;
+    ASSERT_NE(fenster, nullptr);
+    laufen_lassen(300);
+    // Never moved or sized by the user: no place is kept for it.
+    fenster->Close();
+    laufen_lassen(100);
+    EXPECT_FALSE(einstellungen()->HasEntry("Uebersicht/X"));
+    menu(ID_MNU_UEBERSICHT);
+    laufen_lassen(100);
+
+    // Where the placement puts it beside the main window on a 1366 x 768 screen
+    // (below a task bar of 40 pixels), at this scaling.
+    const wxRect haupt = frame_->GetRect();
+    const Rechteck laptop{0, 0, 1366, 728};
+    const Rechteck platz = fenster_platz({0, 0, haupt.width, haupt.height}, {laptop}, fenster->FromDIP(1110),
+                                         fenster->FromDIP(640), std::nullopt);
+    fenster->SetSize(platz.x, platz.y, platz.breite, platz.hoehe);
+    laufen_lassen(200);
+
+    Meldungszeile* zeile = fenster->WxZusammenfassung;
+    const char* meldungen[] = {
+        "Broker verbunden",
+        "Zertifikat des Brokers nicht anerkannt (certificate verify failed: unable to get local issuer certificate)",
+        "Broker getrennt (Verbindung abgelehnt: der Rechner broker.standort-nord.example.org antwortet nicht)",
+        "Bericht gespeichert: C:\\Users\\Verwaltung\\AppData\\Local\\ZEV DataLogger\\Berichte\\Station_3_Nord\\"
+        "ZEV_bericht_2027_01_02.html",
+    };
+    Uebersicht& modell = frame_->uebersicht();
+    modell.abgewiesen_setzen(1234);
+    for (const char* meldung : meldungen) {
+        modell.verbindung_setzen(meldung);
+        fenster->folgen();
+        laufen_lassen(100);
+        const wxString text = zeile->GetLabel();
+        EXPECT_EQ(text.utf8_string(), modell.zusammenfassung());
+        // Each line within the summary's width, all of the text on them, in order.
+        wxClientDC dc(zeile);
+        dc.SetFont(zeile->GetFont());
+        wxString gezeigt;
+        for (const wxString& z : zeile->zeilen()) {
+            EXPECT_LE(dc.GetTextExtent(z).x, zeile->GetClientSize().x) << z.utf8_string();
+            gezeigt += z;
+        }
+        wxString ohne_leer = text;
+        ohne_leer.Replace(" ", "");
+        gezeigt.Replace(" ", "");
+        EXPECT_EQ(gezeigt, ohne_leer) << meldung;
+        // As high as its lines, inside the window, and the list below it.
+        const wxRect r = zeile->GetRect();
+        EXPECT_GE(r.height, int(zeile->zeilen().size()) * zeile->GetCharHeight()) << meldung;
+        EXPECT_LE(r.GetRight(), zeile->GetParent()->GetClientSize().x) << meldung;
+        EXPECT_LE(r.GetBottom(), fenster->WxListe->GetRect().GetTop()) << meldung;
+        EXPECT_GT(fenster->WxListe->GetSize().y, 0) << meldung;
+    }
+    EXPECT_GT(zeile->zeilen().size(), 1u) << "wrapped at all";
+    if (const char* bild = std::getenv("ZEV_BILD")) {
+        wxString pfad_bild = wxString::FromUTF8(bild);
+        pfad_bild.Replace("fenster-", "uebersicht-");
+        bild_speichern(fenster, pfad_bild);
+    }
+
+    // The broker dialog: its fields grow with the scaling, the CA file has
+    // its button, and the toolkit's buttons speak German.
+    BrokerEinstellungen e;
+    wxTEST_DIALOG(broker_dialog(frame_, e), DialogAnsehen([](wxDialog* dialog) {
+                      const std::vector<wxTextCtrl*> felder = kinder<wxTextCtrl>(dialog);
+                      ASSERT_EQ(felder.size(), 7u);
+                      std::vector<wxString> knoepfe;
+                      wxButton* durchsuchen = nullptr;
+                      for (wxButton* knopf : kinder<wxButton>(dialog)) {
+                          knoepfe.push_back(wxStripMenuCodes(knopf->GetLabel()));
+                          if (knoepfe.back() == "Durchsuchen...")
+                              durchsuchen = knopf;
+                      }
+                      ASSERT_NE(durchsuchen, nullptr);
+                      // Every field as wide as meant; the CA file's with its button, on its right.
+                      for (wxTextCtrl* feld : felder) {
+                          const wxRect r = feld->GetRect(), knopf = durchsuchen->GetRect();
+                          const bool ca = knopf.y < r.GetBottom() && knopf.GetBottom() > r.y;
+                          EXPECT_GE(ca ? knopf.GetRight() - r.x : r.width, dialog->FromDIP(320) - 1);
+                          if (ca) {
+                              EXPECT_GT(knopf.x, r.GetRight());
+                          }
+                      }
+                      EXPECT_NE(std::find(knoepfe.begin(), knoepfe.end(), "Abbrechen"), knoepfe.end());
+                      // Whole on the laptop's screen.
+                      EXPECT_LE(dialog->GetSize().x, 1366);
+                      EXPECT_LE(dialog->GetSize().y, 728);
+                      for (wxStaticText* text : kinder<wxStaticText>(dialog))
+                          EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << text->GetLabel().utf8_string();
+                  }));
+
+    fenster->Close();
+    einstellungen()->DeleteGroup("Uebersicht");
+    if (konfig_da)
+        wxSetEnv("XDG_CONFIG_HOME", konfig_vorher);
+    else
+        wxUnsetEnv("XDG_CONFIG_HOME");
 }
 
 } // namespace

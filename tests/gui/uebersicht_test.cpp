@@ -65,7 +65,12 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 6u);
     wxMenuItem* item = bar->GetMenu(2)->FindItemByPosition(0);
     EXPECT_EQ(item->GetId(), 1013);
-    EXPECT_EQ(item->GetItemLabel(), L"Teilnehmerübersicht\tCtrl+T");
+    // The key named as the toolkit names it in German, and still understood as the key.
+    EXPECT_EQ(item->GetItemLabel(), L"Teilnehmerübersicht\tStrg+T");
+    const std::unique_ptr<wxAcceleratorEntry> taste(item->GetAccel());
+    ASSERT_TRUE(taste);
+    EXPECT_EQ(taste->GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(taste->GetKeyCode(), int('T'));
 
     // Fed while it was never open; a status 16 report writes no row and counts for nothing.
     senden("RX;050;001;064;226;001;000;001");

@@ -83,7 +83,7 @@ TEST_F(UebersichtTest, TelegramsFillTheirRows)
     EXPECT_FALSE(u.markiert(3));
     EXPECT_EQ(u.zusammenfassung(), "3 von 3 geh\xC3\xB6rt \xC2\xB7 0 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 "
                                    "1 Pilotton Ausfall \xC2\xB7 0 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 "
-                                   "1 schwaches Signal \xC2\xB7 1 unbekannte Sender");
+                                   "1 schwaches Signal \xC2\xB7 1 unbekannter Sender");
 
     // The row a telegram counted for, as the broker gets it: Flur's for its unnamed address.
     EXPECT_EQ(u.texte_von(folge[7]), (std::vector<std::string>{"Flur", "300", "2", "2026/12/15 10:00:08", "", "0",
@@ -277,16 +277,16 @@ TEST(UebersichtZustand, ThresholdAndSummaryCounts)
     } faelle[] = {
         {11, 11,
          "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
-         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 1 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 1 schwaches Signal \xC2\xB7 1 unbekannter Sender"},
         {0, 0,  // off
          "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
-         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 0 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 0 schwaches Signal \xC2\xB7 1 unbekannter Sender"},
         {300, 255,  // the scale's end; a signal of 255 is not below it
          "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
-         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 4 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 4 schwaches Signal \xC2\xB7 1 unbekannter Sender"},
         {40, 40,
          "3 von 4 geh\xC3\xB6rt \xC2\xB7 1 nicht geh\xC3\xB6rt \xC2\xB7 1 low batt \xC2\xB7 0 Pilotton Ausfall \xC2\xB7 "
-         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 2 schwaches Signal \xC2\xB7 1 unbekannte Sender"},
+         "1 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 2 schwaches Signal \xC2\xB7 1 unbekannter Sender"},
     };
     EXPECT_EQ(u.signal_schwelle(), S::SIGNAL_SCHWELLE);
     for (const Fall& f : faelle) {
@@ -342,7 +342,7 @@ TEST_F(UebersichtTest, DirectoryChangesKeepWhatWasHeard)
     EXPECT_EQ(spalte(u, S::TELEGRAMME), (std::vector<std::string>{"0", "1", "0", "1", "0", "1"}));
     EXPECT_EQ(u.zusammenfassung(), "2 von 5 geh\xC3\xB6rt \xC2\xB7 3 nicht geh\xC3\xB6rt \xC2\xB7 0 low batt \xC2\xB7 "
                                    "0 Pilotton Ausfall \xC2\xB7 0 Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig \xC2\xB7 "
-                                   "0 schwaches Signal \xC2\xB7 1 unbekannte Sender");
+                                   "0 schwaches Signal \xC2\xB7 1 unbekannter Sender");
 }
 
 TEST_F(UebersichtTest, RecordsRenamedOrRemovedInTheProgram)
@@ -390,7 +390,8 @@ TEST_F(UebersichtTest, RecordsRenamedOrRemovedInTheProgram)
         u.verzeichnis_setzen(s.verzeichnis, s.umbenannt);
         zeigt(s.zeilen);
         const std::string summe = u.zusammenfassung();
-        EXPECT_NE(summe.find(" " + std::to_string(s.unbekannte) + " unbekannte Sender"), std::string::npos) << summe;
+        const std::string sender = s.unbekannte == 1 ? " unbekannter Sender" : " unbekannte Sender";
+        EXPECT_NE(summe.find(" " + std::to_string(s.unbekannte) + sender), std::string::npos) << summe;
     }
     // Telegrams find their rows by the new names, unnamed ones the first record of their address.
     u.empfangen(telegramm("t5", "K\xC3\xBC" "che", 9, 1, 1, 80));
@@ -663,10 +664,22 @@ TEST_F(UebersichtTest, RejectedBrokerMessagesAreCountedInTheSummary)
     u.verbindung_setzen("Broker verbunden");
     const uint64_t vorher = u.stand();
     EXPECT_EQ(u.zusammenfassung().find("abgewiesen"), std::string::npos);
-    u.abgewiesen_setzen(3);
+    // The singular where there is one.
+    const struct {
+        uint64_t anzahl;
+        const char* ende;
+    } faelle[] = {
+        {1, "Broker verbunden \xC2\xB7 1 Nachricht abgewiesen"},
+        {3, "Broker verbunden \xC2\xB7 3 Nachrichten abgewiesen"},
+        {21, "Broker verbunden \xC2\xB7 21 Nachrichten abgewiesen"},
+    };
+    for (const auto& f : faelle) {
+        u.abgewiesen_setzen(f.anzahl);
+        const std::string s = u.zusammenfassung();
+        const std::string ende = f.ende;
+        EXPECT_EQ(s.substr(s.size() - std::min(s.size(), ende.size())), ende);
+    }
     EXPECT_GT(u.stand(), vorher);
-    const std::string s = u.zusammenfassung();
-    EXPECT_EQ(s.substr(s.size() - 44), "Broker verbunden \xC2\xB7 3 Nachrichten abgewiesen");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installer under wine: a silent install for the user with its size in the
 # uninstall entry, the Start-menu entry starting in the Documents folder, the
-# installed program starting and ending cleanly, a silent uninstall that
-# returns only when the program is gone; then an install through its pages,
+# installed program starting and ending cleanly, a silent uninstall while it
+# runs that asks it to close and returns only when it and its files are gone; then an install through its pages,
 # whose last page starts the program in the Documents folder.
 set -euo pipefail
 build=$1
@@ -23,7 +23,7 @@ title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/versi
 
 echo "== silent install"
 "$wine" "$setup" /S
-for f in zev-datalogger.exe hidapi.dll uninstall.exe; do
+for f in zev-datalogger.exe hidapi.dll uninstall.exe locale/de/LC_MESSAGES/wxstd-3.2.mo; do
     [ -f "$instdir/$f" ] || { echo "not installed: $instdir/$f"; exit 1; }
 done
 [ -f "$lnk" ] || { echo "no Start-menu entry: $lnk"; exit 1; }
@@ -31,7 +31,7 @@ done
 # The Apps list shows EstimatedSize (KiB): the installed files' size.
 size=$("$wine" reg query "$key" /v EstimatedSize | sed -n 's/.*REG_DWORD *0x\([0-9a-fA-F]*\).*/\1/p')
 [ -n "$size" ] || { echo "no EstimatedSize in the uninstall entry"; exit 1; }
-bytes=$(cat "$instdir"/* | wc -c)
+bytes=$(find "$instdir" -type f -exec cat {} + | wc -c)
 if [ $(( 16#$size )) -ne $(( bytes / 1024 )) ]; then
     echo "EstimatedSize $(( 16#$size )) KiB, installed $(( bytes / 1024 )) KiB"
     exit 1
@@ -51,10 +51,14 @@ wait_for 'close_window "$title" --probe' 120
 close_window "$title"
 wait_for '! close_window "$title" --probe' 30
 
-echo "== silent uninstall"
+echo "== silent uninstall while the program runs"
+"$wine" start /unix "$lnk" 2>/dev/null
+wait_for 'close_window "$title" --probe' 120
 "$wine" "$instdir/uninstall.exe" /S
-# Returned: the program, its entries and the uninstall entry are gone already.
-for f in "$instdir/zev-datalogger.exe" "$instdir/hidapi.dll" "$lnk"; do
+# Returned: the program was asked to close and has ended; its files, its
+# entries and the uninstall entry are gone already.
+if close_window "$title" --probe 2>/dev/null; then echo "the program still runs after the uninstall"; exit 1; fi
+for f in "$instdir/zev-datalogger.exe" "$instdir/hidapi.dll" "$instdir/locale" "$lnk"; do
     [ ! -e "$f" ] || { echo "still there when the uninstaller returned: $f"; exit 1; }
 done
 if "$wine" reg query "$key" >/dev/null 2>&1; then echo "uninstall entry left behind"; exit 1; fi
@@ -106,5 +110,5 @@ fi
 rm "$documents/konfig.vlk"
 "$wine" "$instdir/uninstall.exe" /S
 wait_for '[ ! -e "$instdir" ]' 30
-echo "installed silently with its size, started from the Start menu, uninstalled silently;" \
+echo "installed silently with its size, started from the Start menu, uninstalled silently while it ran;" \
      "installed through its pages, started from the last one in Documents"
