@@ -5,10 +5,12 @@
 // the broker takes them (mosquitto_pub -l, another process), and each is
 // checked to arrive.
 //
-//     bench_folgen COUNT [--grenze N]
+//     bench_folgen COUNT [--grenze N] [--rate R]
 //
 // --grenze sets the broker's max_queued_messages (0, no limit, by default:
-// under callgrind the reader is 50 times slower than natively). Run under
+// under callgrind the reader is 50 times slower than natively). --rate sends
+// R a second instead (paced by a small Python feeder) and prints the CPU
+// time this process took meanwhile, as a share of a core. Run under
 // `valgrind --tool=callgrind`: the counters are zeroed when the subscription
 // is live and dumped when the last telegram is taken, so the dump holds only
 // the telegrams' cost (all threads of this process; the broker and the
@@ -16,6 +18,7 @@
 // and how long it took.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
@@ -82,7 +85,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const uint64_t anzahl = std::strtoull(argv[1], nullptr, 10);
-    const std::string grenze = argc >= 4 && std::string(argv[2]) == "--grenze" ? argv[3] : "0";
+    std::string grenze = "0", rate;
+    for (int i = 2; i + 1 < argc; i += 2)
+        (std::string(argv[i]) == "--grenze" ? grenze : rate) = argv[i + 1];
     namespace fs = std::filesystem;
     char vorlage[] = "/tmp/bench_folgen.XXXXXX";
     const fs::path dir = mkdtemp(vorlage);
@@ -138,10 +143,21 @@ int main(int argc, char** argv)
 
     CALLGRIND_ZERO_STATS;
     const auto anfang = std::chrono::steady_clock::now();
+    rusage vor{};
+    getrusage(RUSAGE_SELF, &vor);
     const pid_t sender = fork();
     if (sender == 0) {
         const int fd = open((dir / "telegramme").c_str(), O_RDONLY);
         dup2(fd, 0);
+        if (!rate.empty()) {
+            // Line by line at the rate, on a schedule that does not drift.
+            const std::string kette =
+                "python3 -c 'import sys,time\nr=float(sys.argv[1]);t=time.monotonic()\n"
+                "for i,l in enumerate(sys.stdin):\n d=t+i/r-time.monotonic()\n if d>0: time.sleep(d)\n"
+                " sys.stdout.write(l);sys.stdout.flush()' " + rate + " | " + pub + "-l";
+            execl("/bin/sh", "sh", "-c", kette.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
         execlp("mosquitto_pub", "mosquitto_pub", "-h", "127.0.0.1", "-p", std::to_string(port).c_str(), "-q", "1",
                "-t", "zev/Klinik/Haus B/telegramm", "-l", static_cast<char*>(nullptr));
         _exit(127);
@@ -167,8 +183,15 @@ int main(int argc, char** argv)
     const double sekunden =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
     CALLGRIND_DUMP_STATS;
-    std::printf("%llu of %llu taken, %llu lost, %.2f s\n", static_cast<unsigned long long>(genommen),
-                static_cast<unsigned long long>(anzahl), static_cast<unsigned long long>(anzahl - genommen), sekunden);
+    rusage nach{};
+    getrusage(RUSAGE_SELF, &nach);
+    const auto cpu = [](const rusage& r) {
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    std::printf("%llu of %llu taken, %llu lost, %.2f s, CPU %.2f s (%.1f %% of a core)\n",
+                static_cast<unsigned long long>(genommen), static_cast<unsigned long long>(anzahl),
+                static_cast<unsigned long long>(anzahl - genommen), sekunden, cpu(nach) - cpu(vor),
+                100 * (cpu(nach) - cpu(vor)) / sekunden);
     v.beenden(std::chrono::milliseconds(0));
     kill(broker, SIGTERM);
     waitpid(broker, nullptr, 0);
