@@ -119,6 +119,21 @@ protected:
         ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
     }
 
+    // Connected, and our subscription has Haus B's telegrams: the central
+    // unit's, published again until it has arrived.
+    void abonniert()
+    {
+        ASSERT_TRUE(warte_bis([&] {
+            return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+        }));
+        ASSERT_TRUE(warte_bis(
+            [&] {
+                veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
+                return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
+            },
+            30000));
+    }
+
     // "best receiver|its signal|Telegramme" of the overview row of `name`; empty without one.
     std::string zeile(const std::string& name)
     {
@@ -299,15 +314,7 @@ TEST_F(FolgenTest, TwoProgramsAsTwoReceiversOfOneSiteGiveOneOverview)
 
 TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 {
-    ASSERT_TRUE(warte_bis([&] {
-        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
-    }));
-    ASSERT_TRUE(warte_bis(
-        [&] {
-            veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
-            return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(abonniert());
     const std::string gut = telegramm_b("Zentrale", 67305985, 90);
     std::string signal_als_text = gut;
     signal_als_text.replace(gut.find("\"signal\":90"), 11, "\"signal\":\"90\"");
@@ -338,15 +345,7 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 
 TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
 {
-    ASSERT_TRUE(warte_bis([&] {
-        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
-    }));
-    ASSERT_TRUE(warte_bis(
-        [&] {
-            veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
-            return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(abonniert());
     const uint64_t vorher = frame_->gefolgte().ende();
     // 3000 as fast as the broker takes them, as a backlog after an outage
     // goes out; the broker has Debian's limits (1000 queued per client).
