@@ -404,8 +404,8 @@ bool iso_zeit_lesen(std::string_view s, time_t& zeit, unsigned& ms)
     if (s.size() != FORM.size())
         return false;
     for (size_t i = 0; i < s.size(); ++i) {
-        const bool ziffer = s[i] >= '0' && s[i] <= '9';
-        if (FORM[i] == '0' ? !ziffer : i == 23 ? s[i] != '+' && s[i] != '-' : s[i] != FORM[i])
+        const char c = s[i], f = FORM[i];
+        if (f == '0' ? unsigned(c - '0') > 9 : c != f && !(i == 23 && c == '-'))
             return false;
     }
     const auto zahl = [&s](size_t von, size_t n) {
