@@ -5,6 +5,7 @@
 #include "broker/ausgang.h"
 #include "broker/broker_dialog.h"
 #include "broker/empfang.h"
+#include "broker/folgen.h"
 #include "broker/einstellungen.h"
 #include "broker/nachricht.h"
 #include "overview/uebersicht.h"
@@ -103,14 +104,7 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
 
 void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 {
-    // The overview and the histories only: the log table, the journal and
-    // what we publish stay our own receiver's.
-    for (const Gefolgt& g : gefolgt_->abholen()) {
-        const std::string name = cp1252_to_utf8(g.name);
-        uebersicht_->empfangen(g.t, name, g.empfaenger);
-        gefolgte_.aufnehmen(g.t, name, g.empfaenger);
-    }
-    uebersicht_->abgewiesen_setzen(gefolgt_->abgewiesen());
+    gefolgte_uebernehmen(*gefolgt_, *uebersicht_, gefolgte_);
 }
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)

@@ -1,7 +1,8 @@
 #include "broker/empfang.h"
 
 #include <algorithm>
-#include <map>
+#include <chrono>
+#include <forward_list>
 
 #include "broker/nachricht.h"
 #include "common/cp1252.h"
@@ -9,38 +10,96 @@
 
 namespace {
 
-// One value of a flat object; numbers are kept as their text.
+// The fields a telegram must carry, and those we publish besides.
+enum Feld { ZEIT, NR, LAUF, NAME, ADRESSE, STATUS, RUFART, SIGNAL, GELESEN };
+constexpr std::string_view FELDER[] = {"zeit", "nr", "lauf", "name", "adresse", "status", "rufart", "signal",
+                                       "rufart_text", "low_batt", "pilotton_ausfall", "k", "por", "lebendmeldung"};
+constexpr size_t BEKANNT = sizeof FELDER / sizeof FELDER[0];
+// Keys we do not know, at most; ours carry none, a newer sender a few.
+constexpr size_t FREMDE_MAX = 16;
+// Numbers up to 2^53 - 1, as any JSON reader keeps them whole.
+constexpr uint64_t NR_MAX = (uint64_t(1) << 53) - 1;
+constexpr size_t LAUF_MAX = 64;
+
+// Bytes a string's text cannot simply pass: the end quote, a backslash,
+// control characters and the start of a multi-byte sequence.
+constexpr struct Besonders {
+    bool b[256] = {};
+    constexpr Besonders()
+    {
+        for (int c = 0; c < 256; ++c)
+            b[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    }
+    constexpr bool operator[](unsigned char c) const { return b[c]; }
+} BESONDERS;
+
+// One value as it stands in the message: a string between its quotes (raw,
+// escapes undecoded), a number, or a literal.
 struct Wert {
-    enum Art { TEXT, ZAHL, WAHR, FALSCH, NICHTS } art = NICHTS;
-    std::string text;
+    enum Art { TEXT, ZAHL, LITERAL } art = LITERAL;
+    std::string_view roh;
+    bool escapes = false;  // a string with a backslash
+    bool ascii = true;     // a string of bytes below 0x80 only
 };
 
-// A reader for exactly what we publish: one object whose values are strings,
-// numbers, true, false or null. Anything nested, a key twice, trailing bytes
-// or any deviation from JSON's grammar rejects the whole message.
+// A reader for exactly what we publish, in one pass and without copies: one
+// object whose values are strings, numbers, true, false or null. Anything
+// nested, a key twice, trailing bytes, bytes that are not UTF-8 or any
+// deviation from JSON's grammar rejects the whole message.
 class Leser {
 public:
-    explicit Leser(std::string_view s) : s_(s) {}
+    explicit Leser(std::string_view s) : p_(s.data()), e_(s.data() + s.size()) {}
 
-    bool objekt(std::map<std::string, Wert>& felder)
+    // The values of FELDER that the message has (roh empty for those it lacks).
+    bool objekt(Wert (&werte)[BEKANNT], uint32_t& gesehen)
     {
+        gesehen = 0;
+        std::string_view fremde[FREMDE_MAX];
+        std::forward_list<std::string> fremde_text;  // decoded ones, rare
+        size_t n_fremde = 0;
+        size_t erwartet = 0;  // ours come in FELDER's order: that one is tried first
         leer();
         if (!zeichen('{'))
             return false;
         leer();
         if (!zeichen('}')) {
             for (;;) {
-                std::string schluessel;
-                Wert w;
+                Wert k, w;
                 leer();
-                if (!text(schluessel))
+                if (!text(k))
                     return false;
                 leer();
                 if (!zeichen(':'))
                     return false;
                 leer();
-                if (!wert(w) || !felder.emplace(std::move(schluessel), std::move(w)).second)
+                if (!wert(w))
                     return false;
+                std::string klar;
+                const std::string_view schluessel = k.escapes ? (klar = entschluesseln(k.roh), std::string_view(klar)) : k.roh;
+                size_t f = erwartet < BEKANNT && FELDER[erwartet] == schluessel ? erwartet : BEKANNT;
+                for (size_t i = 0; f == BEKANNT && i < BEKANNT; ++i)
+                    if (FELDER[i] == schluessel)
+                        f = i;
+                if (f < BEKANNT) {
+                    if (gesehen & (1u << f))
+                        return false;
+                    gesehen |= 1u << f;
+                    werte[f] = w;
+                    erwartet = f + 1;
+                } else {
+                    for (size_t i = 0; i < n_fremde; ++i)
+                        if (fremde[i] == schluessel)
+                            return false;
+                    if (n_fremde == FREMDE_MAX)
+                        return false;
+                    if (k.escapes) {
+                        fremde_text.push_front(std::move(klar));
+                        fremde[n_fremde] = fremde_text.front();
+                    } else {
+                        fremde[n_fremde] = schluessel;
+                    }
+                    ++n_fremde;
+                }
                 leer();
                 if (zeichen('}'))
                     break;
@@ -49,37 +108,72 @@ public:
             }
         }
         leer();
-        return i_ == s_.size();
+        return p_ == e_;
+    }
+
+    // A string's text with its escapes decoded; only for one that was read.
+    static std::string entschluesseln(std::string_view roh)
+    {
+        std::string out;
+        out.reserve(roh.size());
+        for (size_t i = 0; i < roh.size(); ++i) {
+            if (roh[i] != '\\') {
+                out += roh[i];
+                continue;
+            }
+            const char e = roh[++i];
+            switch (e) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                char32_t cp = hex4(roh, i + 1);
+                i += 4;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (hex4(roh, i + 3) - 0xDC00);
+                    i += 6;
+                }
+                utf8(out, cp);
+                break;
+            }
+            default: out += e; break;  // " \ /
+            }
+        }
+        return out;
     }
 
 private:
-    bool ende() const { return i_ >= s_.size(); }
-    char jetzt() const { return s_[i_]; }
+    bool ende() const { return p_ >= e_; }
+    char jetzt() const { return *p_; }
     bool zeichen(char c)
     {
         if (ende() || jetzt() != c)
             return false;
-        ++i_;
+        ++p_;
         return true;
     }
     void leer()
     {
-        while (!ende() && (jetzt() == ' ' || jetzt() == '\t' || jetzt() == '\n' || jetzt() == '\r'))
-            ++i_;
+        // Ours has none: one comparison for the usual case.
+        while (p_ < e_ && static_cast<unsigned char>(*p_) <= ' '
+               && (jetzt() == ' ' || jetzt() == '\t' || jetzt() == '\n' || jetzt() == '\r'))
+            ++p_;
     }
     bool wort(std::string_view w)
     {
-        if (s_.substr(i_, w.size()) != w)
+        if (size_t(e_ - p_) < w.size() || std::string_view(p_, w.size()) != w)
             return false;
-        i_ += w.size();
+        p_ += w.size();
         return true;
     }
     bool ziffern()
     {
-        const size_t anfang = i_;
+        const char* anfang = p_;
         while (!ende() && jetzt() >= '0' && jetzt() <= '9')
-            ++i_;
-        return i_ > anfang;
+            ++p_;
+        return p_ > anfang;
     }
 
     bool wert(Wert& w)
@@ -87,17 +181,17 @@ private:
         if (ende())
             return false;
         switch (jetzt()) {
-        case '"': w.art = Wert::TEXT; return text(w.text);
-        case 't': w.art = Wert::WAHR; return wort("true");
-        case 'f': w.art = Wert::FALSCH; return wort("false");
-        case 'n': w.art = Wert::NICHTS; return wort("null");
-        default: w.art = Wert::ZAHL; return zahl(w.text);
+        case '"': return text(w);
+        case 't': return wort("true");
+        case 'f': return wort("false");
+        case 'n': return wort("null");
+        default: w.art = Wert::ZAHL; return zahl(w.roh);
         }
     }
 
-    bool zahl(std::string& out)
+    bool zahl(std::string_view& out)
     {
-        const size_t anfang = i_;
+        const char* anfang = p_;
         zeichen('-');
         if (zeichen('0')) {
         } else if (ende() || jetzt() < '1' || jetzt() > '9' || !ziffern()) {
@@ -111,24 +205,27 @@ private:
             if (!ziffern())
                 return false;
         }
-        out.assign(s_.substr(anfang, i_ - anfang));
+        out = std::string_view(anfang, size_t(p_ - anfang));
         return true;
     }
 
-    bool hex4(unsigned& wert)
+    static int hex(char c)
     {
-        if (i_ + 4 > s_.size())
-            return false;
-        wert = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = s_[i_++];
-            const int z = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    }
+    // The four hex digits at s[i], or -1.
+    static int32_t hex4(std::string_view s, size_t i)
+    {
+        if (i + 4 > s.size())
+            return -1;
+        int32_t wert = 0;
+        for (size_t k = i; k < i + 4; ++k) {
+            const int z = hex(s[k]);
             if (z < 0)
-                return false;
-            wert = wert * 16 + unsigned(z);
+                return -1;
+            wert = wert * 16 + z;
         }
-        return true;
+        return wert;
     }
 
     static void utf8(std::string& out, char32_t cp)
@@ -150,46 +247,60 @@ private:
         }
     }
 
-    // A string's raw bytes pass as they are (the whole message was checked
-    // to be UTF-8); escapes are decoded, a lone surrogate rejects.
-    bool text(std::string& out)
+    // A string, checked: its bytes are UTF-8, it holds no raw control
+    // character, its escapes are JSON's and no surrogate stands alone.
+    bool text(Wert& w)
     {
         if (!zeichen('"'))
             return false;
+        w.art = Wert::TEXT;
+        const char* anfang = p_;
         for (;;) {
+            // Plain bytes first, in a tight loop: most of a message is text.
+            const char* p = p_;
+            while (p < e_ && !BESONDERS[static_cast<unsigned char>(*p)])
+                ++p;
+            p_ = p;
             if (ende())
                 return false;
-            const char c = s_[i_++];
-            if (c == '"')
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                w.roh = std::string_view(anfang, size_t(p_ - anfang));
+                ++p_;
                 return true;
-            if (static_cast<unsigned char>(c) < 0x20)
+            }
+            if (c < 0x20)
                 return false;
-            if (c != '\\') {
-                out += c;
+            if (c >= 0x80) {
+                const size_t n = utf8_seq(std::string_view(p_, size_t(e_ - p_)), 0);
+                if (!n)
+                    return false;
+                w.ascii = false;
+                p_ += n;
                 continue;
             }
+            ++p_;
+            if (c != '\\')
+                continue;
+            w.escapes = true;
             if (ende())
                 return false;
-            const char e = s_[i_++];
+            const char e = *p_++;
             switch (e) {
-            case '"': case '\\': case '/': out += e; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
             case 'u': {
-                unsigned hoch;
-                if (!hex4(hoch) || (hoch >= 0xDC00 && hoch <= 0xDFFF))
+                const int32_t hoch = hex4(rest(), 0);
+                if (hoch < 0 || (hoch >= 0xDC00 && hoch <= 0xDFFF))
                     return false;
-                char32_t cp = hoch;
+                p_ += 4;
                 if (hoch >= 0xD800 && hoch <= 0xDBFF) {
-                    unsigned tief;
-                    if (!wort("\\u") || !hex4(tief) || tief < 0xDC00 || tief > 0xDFFF)
+                    if (!wort("\\u"))
                         return false;
-                    cp = 0x10000 + ((hoch - 0xD800) << 10) + (tief - 0xDC00);
+                    const int32_t tief = hex4(rest(), 0);
+                    if (tief < 0xDC00 || tief > 0xDFFF)
+                        return false;
+                    p_ += 4;
                 }
-                utf8(out, cp);
                 break;
             }
             default: return false;
@@ -197,27 +308,91 @@ private:
         }
     }
 
-    std::string_view s_;
-    size_t i_ = 0;
+    std::string_view rest() const { return std::string_view(p_, size_t(e_ - p_)); }
+
+    const char* p_;
+    const char* e_;
 };
 
 // A whole number from 0 to `max`, written without sign, fraction or exponent.
-bool ganzzahl(const std::map<std::string, Wert>& felder, const char* feld, uint64_t max, uint64_t& wert)
+bool ganzzahl(const Wert& w, uint64_t max, uint64_t& wert)
 {
-    const auto it = felder.find(feld);
-    if (it == felder.end() || it->second.art != Wert::ZAHL)
+    if (w.art != Wert::ZAHL || w.roh.empty() || w.roh.size() > 16)
         return false;
-    const std::string& t = it->second.text;
-    if (t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    wert = std::stoull(t);
+    wert = 0;
+    for (const char c : w.roh) {
+        if (c < '0' || c > '9')
+            return false;
+        wert = wert * 10 + uint64_t(c - '0');
+    }
     return wert <= max;
 }
 
-const std::string* text_feld(const std::map<std::string, Wert>& felder, const char* feld)
+// A string value's text: the message's own bytes unless it has escapes.
+std::string_view text_von(const Wert& w, std::string& puffer)
 {
-    const auto it = felder.find(feld);
-    return it == felder.end() || it->second.art != Wert::TEXT ? nullptr : &it->second.text;
+    if (!w.escapes)
+        return w.roh;
+    puffer = Leser::entschluesseln(w.roh);
+    return puffer;
+}
+
+// The telegram in `nutzlast` from the receiver in `thema` below `vorne`; its
+// place in `gefolgte` in `r`, its run in `lauf` (in the message or `puffer`).
+bool lesen(std::string_view thema, std::string_view nutzlast, std::string_view vorne,
+           const std::vector<std::string>& gefolgte, Gefolgt& g, size_t& r, std::string_view& lauf,
+           std::string& puffer)
+{
+    static constexpr std::string_view HINTEN = "/telegramm";
+    if (nutzlast.size() > GEFOLGT_MAX_BYTES || thema.size() <= vorne.size() + HINTEN.size()
+        || thema.substr(0, vorne.size()) != vorne || thema.substr(thema.size() - HINTEN.size()) != HINTEN)
+        return false;
+    const std::string_view empfaenger = thema.substr(vorne.size(), thema.size() - vorne.size() - HINTEN.size());
+    r = 0;
+    while (r < gefolgte.size() && gefolgte[r] != empfaenger)
+        ++r;
+    if (r == gefolgte.size())
+        return false;
+    Wert werte[BEKANNT];
+    uint32_t gesehen;
+    if (!Leser(nutzlast).objekt(werte, gesehen) || (gesehen & ((1u << GELESEN) - 1)) != (1u << GELESEN) - 1)
+        return false;
+    for (const Feld f : {ZEIT, LAUF, NAME})
+        if (werte[f].art != Wert::TEXT)
+            return false;
+    uint64_t nr, adresse, status, rufart, signal;
+    std::string zeit_puffer;
+    unsigned ms;
+    if (!ganzzahl(werte[NR], NR_MAX, nr) || !ganzzahl(werte[ADRESSE], UINT32_MAX, adresse)
+        || !ganzzahl(werte[STATUS], 255, status) || !ganzzahl(werte[RUFART], 255, rufart)
+        || !ganzzahl(werte[SIGNAL], 255, signal) || !iso_zeit_lesen(text_von(werte[ZEIT], zeit_puffer), g.t.zeit, ms))
+        return false;
+    lauf = text_von(werte[LAUF], puffer);
+    if (lauf.empty() || lauf.size() > LAUF_MAX)
+        return false;
+    // A name holds no control characters (the overview keys rows by name and a zero byte).
+    if (werte[NAME].ascii && !werte[NAME].escapes) {
+        g.name.assign(werte[NAME].roh);
+    } else {
+        std::string klar;
+        const std::optional<std::string> cp1252 = utf8_to_cp1252(std::string(text_von(werte[NAME], klar)));
+        if (!cp1252 || std::any_of(cp1252->begin(), cp1252->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            return false;
+        g.name = *cp1252;
+    }
+    g.empfaenger = gefolgte[r];
+    g.nr = nr;
+    g.t.ms = uint16_t(ms);
+    g.t.adresse = uint32_t(adresse);
+    g.t.status = uint8_t(status);
+    g.t.modus = uint8_t(rufart);
+    g.t.rssi = uint8_t(signal);
+    return true;
+}
+
+std::string vorne_von(const std::string& standort)
+{
+    return "zev/" + thema_teil(standort) + "/";
 }
 
 } // namespace
@@ -229,8 +404,8 @@ bool iso_zeit_lesen(std::string_view s, time_t& zeit, unsigned& ms)
     if (s.size() != FORM.size())
         return false;
     for (size_t i = 0; i < s.size(); ++i) {
-        const bool ziffer = s[i] >= '0' && s[i] <= '9';
-        if (FORM[i] == '0' ? !ziffer : i == 23 ? s[i] != '+' && s[i] != '-' : s[i] != FORM[i])
+        const char c = s[i], f = FORM[i];
+        if (f == '0' ? unsigned(c - '0') > 9 : c != f && !(i == 23 && c == '-'))
             return false;
     }
     const auto zahl = [&s](size_t von, size_t n) {
@@ -284,59 +459,97 @@ std::vector<std::string> gefolgte_themen(const BrokerEinstellungen& e)
 std::optional<Gefolgt> gefolgt_lesen(std::string_view thema, std::string_view nutzlast, const std::string& standort,
                                      const std::vector<std::string>& gefolgte)
 {
-    if (nutzlast.size() > GEFOLGT_MAX_BYTES)
-        return std::nullopt;
-    const std::string vorne = "zev/" + thema_teil(standort) + "/", hinten = "/telegramm";
-    if (thema.size() <= vorne.size() + hinten.size() || thema.substr(0, vorne.size()) != vorne
-        || thema.substr(thema.size() - hinten.size()) != hinten)
-        return std::nullopt;
     Gefolgt g;
-    g.empfaenger = thema.substr(vorne.size(), thema.size() - vorne.size() - hinten.size());
-    if (std::find(gefolgte.begin(), gefolgte.end(), g.empfaenger) == gefolgte.end())
+    size_t r;
+    std::string_view lauf;
+    std::string puffer;
+    if (!lesen(thema, nutzlast, vorne_von(standort), gefolgte, g, r, lauf, puffer))
         return std::nullopt;
-    // Every string, keys included, must be UTF-8.
-    if (!utf8_to_cp1252(std::string(nutzlast)))
-        return std::nullopt;
-    std::map<std::string, Wert> felder;
-    if (!Leser(nutzlast).objekt(felder))
-        return std::nullopt;
-    uint64_t adresse, status, rufart, signal;
-    const std::string* zeit = text_feld(felder, "zeit");
-    const std::string* name = text_feld(felder, "name");
-    unsigned ms;
-    if (!ganzzahl(felder, "adresse", UINT32_MAX, adresse) || !ganzzahl(felder, "status", 255, status)
-        || !ganzzahl(felder, "rufart", 255, rufart) || !ganzzahl(felder, "signal", 255, signal) || !zeit || !name
-        || !iso_zeit_lesen(*zeit, g.t.zeit, ms))
-        return std::nullopt;
-    // A name holds no control characters (the overview keys rows by name and a zero byte).
-    const std::optional<std::string> cp1252 = utf8_to_cp1252(*name);
-    if (!cp1252 || std::any_of(cp1252->begin(), cp1252->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-        return std::nullopt;
-    g.name = *cp1252;
-    g.t.ms = uint16_t(ms);
-    g.t.adresse = uint32_t(adresse);
-    g.t.status = uint8_t(status);
-    g.t.modus = uint8_t(rufart);
-    g.t.rssi = uint8_t(signal);
+    g.lauf = lauf;
     return g;
 }
 
 Empfangsschlange::Empfangsschlange(std::string standort, std::vector<std::string> gefolgte)
-    : standort_(std::move(standort)), gefolgte_(std::move(gefolgte))
+    : vorne_(vorne_von(standort)), gefolgte_(std::move(gefolgte)), laeufe_(gefolgte_.size())
 {
 }
 
 void Empfangsschlange::nachricht(std::string_view thema, std::string_view nutzlast)
 {
-    std::optional<Gefolgt> g = gefolgt_lesen(thema, nutzlast, standort_, gefolgte_);
-    if (g) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (wartend_.size() < MAX) {
-            wartend_.push_back(std::move(*g));
-            return;
-        }
+    const auto jetzt = std::chrono::system_clock::now().time_since_epoch();
+    nachricht(thema, nutzlast, std::chrono::duration_cast<std::chrono::milliseconds>(jetzt).count());
+}
+
+void Empfangsschlange::nachricht(std::string_view thema, std::string_view nutzlast, int64_t jetzt_ms)
+{
+    Gefolgt g;
+    size_t r;
+    std::string_view lauf;
+    std::string puffer;
+    if (!lesen(thema, nutzlast, vorne_, gefolgte_, g, r, lauf, puffer)) {
+        ++abgewiesen_;
+        return;
     }
-    ++abgewiesen_;
+    // A clock far ahead would keep its participants from ever being overdue.
+    if (int64_t(g.t.zeit) * 1000 + g.t.ms > jetzt_ms + ZUKUNFT_MS) {
+        ++zukunft_;
+        return;
+    }
+    if (!neu(r, lauf, g.nr)) {
+        ++doppelt_;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wartend_.size() < MAX)
+        wartend_.push_back(std::move(g));
+    else
+        ++abgewiesen_;
+}
+
+bool Empfangsschlange::neu(size_t r, std::string_view lauf, uint64_t nr)
+{
+    std::vector<Lauf>& laeufe = laeufe_[r];
+    auto l = std::find_if(laeufe.begin(), laeufe.end(), [&](const Lauf& x) { return x.name == lauf; });
+    if (l == laeufe.end()) {
+        // A run first heard: what it sent before is none of our count.
+        if (laeufe.size() == LAEUFE_MAX)
+            laeufe.erase(std::min_element(laeufe.begin(), laeufe.end(),
+                                          [](const Lauf& a, const Lauf& b) { return a.benutzt < b.benutzt; }));
+        laeufe.push_back({std::string(lauf), nr, {}, ++benutzt_});
+        return true;
+    }
+    l->benutzt = ++benutzt_;
+    if (nr > l->hoechste) {
+        if (nr > l->hoechste + 1) {
+            if (l->luecken.size() == LUECKEN_MAX)
+                l->luecken.erase(l->luecken.begin());
+            l->luecken.emplace_back(l->hoechste + 1, nr - 1);
+            fehlend_ += nr - 1 - l->hoechste;
+        }
+        l->hoechste = nr;
+        return true;
+    }
+    // Late, after a gap: taken once, and no longer missing.
+    auto lu = std::upper_bound(l->luecken.begin(), l->luecken.end(), nr,
+                               [](uint64_t n, const std::pair<uint64_t, uint64_t>& p) { return n < p.first; });
+    if (lu == l->luecken.begin() || (--lu)->second < nr)
+        return false;
+    --fehlend_;
+    if (lu->first == lu->second)
+        l->luecken.erase(lu);
+    else if (nr == lu->first)
+        ++lu->first;
+    else if (nr == lu->second)
+        --lu->second;
+    else if (l->luecken.size() < LUECKEN_MAX) {
+        const uint64_t bis = lu->second;
+        lu->second = nr - 1;
+        l->luecken.insert(lu + 1, {nr + 1, bis});
+    } else {
+        // No room to split it: the rest of it above stays missing, forgotten.
+        lu->second = nr - 1;
+    }
+    return true;
 }
 
 std::vector<Gefolgt> Empfangsschlange::abholen()

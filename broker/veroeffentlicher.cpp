@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include "broker/ausgang.h"
 #include "broker/empfang.h"
@@ -106,6 +107,7 @@ struct Veroeffentlicher::Werk {
     bool verbunden = false;
     bool abgewiesen = false;  // the broker refused this attempt
     std::string fehler;  // the library's last error line
+    uint64_t gelesen = 0;  // followed receivers' messages read
     std::chrono::milliseconds pause = PAUSE_ERSTE;
     Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
     AusgangLeser leser;
@@ -223,6 +225,7 @@ void Veroeffentlicher::Werk::lauf()
             verbinden();
             continue;
         }
+        const uint64_t vorher = gelesen;
         const int rc = mosquitto_loop(m, 20, 1);
         if (rc != MOSQ_ERR_SUCCESS) {
             trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
@@ -234,8 +237,10 @@ void Veroeffentlicher::Werk::lauf()
         if (seit >= PUMPEN_ABSTAND) {
             gepumpt = Uhr::now();
             senden();
-        } else {
-            // Acknowledgements gather meanwhile and are read together.
+        } else if (gelesen == vorher) {
+            // Acknowledgements gather meanwhile and are read together. A
+            // followed receiver's messages are read as they come: the loop
+            // reads one at a time, and the broker drops what waits too long.
             warten(gepumpt + PUMPEN_ABSTAND);
         }
     }
@@ -256,7 +261,15 @@ void Veroeffentlicher::Werk::verbinden()
         trennen("kein Speicher");
         return;
     }
-    mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (nachricht) {
+        // A followed receiver's backlog may come faster than one loop reads
+        // it: with MQTT 5 the broker keeps up to this many in flight to us
+        // instead of in its queue, which drops beyond 1000 by default.
+        mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+        mosquitto_int_option(m, MOSQ_OPT_RECEIVE_MAXIMUM, 65535);
+    } else {
+        mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    }
     mosquitto_connect_callback_set(m, bei_connect);
     mosquitto_publish_callback_set(m, bei_publish);
     mosquitto_log_callback_set(m, bei_log);
@@ -309,11 +322,13 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     Werk& w = *static_cast<Werk*>(obj);
     if (rc != 0) {
         w.abgewiesen = true;
-        const bool anmeldung = rc == 4 || rc == 5;
+        // MQTT 3.1.1's codes, or MQTT 5's when following.
+        const bool anmeldung = rc == 4 || rc == 5 || rc == MQTT_RC_BAD_USERNAME_OR_PASSWORD || rc == MQTT_RC_NOT_AUTHORIZED;
         w.zustand_setzen(Zustand::ABGELEHNT,
                          anmeldung ? "Broker lehnt die Anmeldung ab: Benutzername oder Passwort falsch, "
                                      "oder nicht berechtigt"
-                                   : std::string("Broker lehnt ab: ") + mosquitto_connack_string(rc));
+                                   : std::string("Broker lehnt ab: ") +
+                                         (w.nachricht ? mosquitto_reason_string(rc) : mosquitto_connack_string(rc)));
         return;
     }
     w.verbunden = true;
@@ -360,7 +375,8 @@ void Veroeffentlicher::Werk::bei_log(mosquitto*, void* obj, int level, const cha
 
 void Veroeffentlicher::Werk::bei_nachricht(mosquitto*, void* obj, const mosquitto_message* n)
 {
-    const Werk& w = *static_cast<Werk*>(obj);
+    Werk& w = *static_cast<Werk*>(obj);
+    ++w.gelesen;
     // An empty message has no payload at all.
     if (n->topic)
         w.nachricht(n->topic, n->payload && n->payloadlen > 0

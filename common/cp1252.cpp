@@ -29,8 +29,20 @@ void put_cp1252(std::string& out, unsigned char b)
     put_utf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t(b));
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 if there is none.
-size_t utf8_seq(const std::string& s, size_t i)
+// The Windows-1252 byte of a code point, '?' for none.
+char cp1252_byte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    for (unsigned k = 0; k < 32; ++k)
+        if (kHigh[k] == cp)
+            return static_cast<char>(0x80 + k);
+    return '?';
+}
+
+} // namespace
+
+size_t utf8_seq(std::string_view s, size_t i)
 {
     const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b = at(i);
@@ -51,19 +63,6 @@ size_t utf8_seq(const std::string& s, size_t i)
         return 0;
     return len;
 }
-
-// The Windows-1252 byte of a code point, '?' for none.
-char cp1252_byte(char32_t cp)
-{
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<char>(cp);
-    for (unsigned k = 0; k < 32; ++k)
-        if (kHigh[k] == cp)
-            return static_cast<char>(0x80 + k);
-    return '?';
-}
-
-} // namespace
 
 std::string cp1252_to_utf8(const std::string& bytes)
 {

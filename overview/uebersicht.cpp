@@ -186,6 +186,15 @@ void Uebersicht::abgewiesen_setzen(uint64_t anzahl)
     ++stand_;
 }
 
+void Uebersicht::folgen_zaehlen(uint64_t zukunft, uint64_t fehlend)
+{
+    if (zukunft == zukunft_ && fehlend == fehlend_)
+        return;
+    zukunft_ = zukunft;
+    fehlend_ = fehlend;
+    ++stand_;
+}
+
 void Uebersicht::empfangen(const Telegramm& t)
 {
     aufnehmen(t, name_text(t.name), t.name == NAME_UNBEKANNT, 0);
@@ -230,32 +239,48 @@ void Uebersicht::aufnehmen(const Telegramm& t, const std::string& name, bool unb
     gehoert_ = true;
     letztes_ = t.zeit;
     ++empfangen_;
-    z.signal = t.rssi;
+    const int64_t ms = int64_t(t.zeit) * 1000 + t.ms;
+    const bool eigen = empfaenger == 0;
+    // Our own come in order; a followed one may come late with its own older time.
+    const bool neuer = eigen || !z.telegramme || ms >= z.zuletzt_ms;
+    if (neuer) {
+        z.signal = t.rssi;
+        z.zuletzt = t.zeit;
+        z.zuletzt_ms = std::max(z.zuletzt_ms, ms);
+        z.zuletzt_nr = empfangen_;
+    }
     z.signal_min = z.telegramme ? std::min(z.signal_min, t.rssi) : t.rssi;
     z.signal_max = z.telegramme ? std::max(z.signal_max, t.rssi) : t.rssi;
     ++z.telegramme;
     if (z.signale.size() <= empfaenger)
         z.signale.resize(empfaenger + 1, -1);
     z.signale[empfaenger] = t.rssi;
-    z.zuletzt = t.zeit;
-    z.zuletzt_nr = empfangen_;
-    if (t.lebendmeldung()) {
+    if (t.lebendmeldung() && (eigen || t.zeit >= z.lebend)) {
         z.lebend = t.zeit;
         z.lebend_nr = empfangen_;
     }
     // The state is the latest telegram's; what happened before goes into the hints.
-    z.low_batt = t.low_batt();
-    z.pilotton = t.pilotton_ausfall();
-    z.low_batt_n += z.low_batt;
-    z.pilotton_n += z.pilotton;
-    if (z.low_batt) {
+    if (eigen) {
+        z.eigen_low = t.low_batt();
+        z.eigen_pilot = t.pilotton_ausfall();
+        z.eigen_ms = ms;
+    } else if (ms >= z.fremd_ms) {
+        z.fremd_low = t.low_batt();
+        z.fremd_pilot = t.pilotton_ausfall();
+        z.fremd_ms = ms;
+    }
+    flaggen(z);
+    z.low_batt_n += t.low_batt();
+    z.pilotton_n += t.pilotton_ausfall();
+    if (t.low_batt()) {
         z.low_seit_wechsel = true;
     } else if (t.status == 0 && z.low_seit_wechsel) {
         // A power-on after low-battery telegrams: the battery was changed.
         z.wechsel = t.zeit;
         z.low_seit_wechsel = false;
     }
-    if (t.modus == TASTER_LEBENDMELDUNG && !z.sammel) {
+    // A followed alive message older than the last one known tells nothing new.
+    if (t.modus == TASTER_LEBENDMELDUNG && !z.sammel && (eigen || t.zeit >= z.eigene_lebend)) {
         if (z.eigene_lebend && t.zeit - z.eigene_lebend >= GAP_MIN_S)
             z.periode_gelernt = z.periode_gelernt ? std::min(z.periode_gelernt, t.zeit - z.eigene_lebend)
                                                   : t.zeit - z.eigene_lebend;
@@ -272,6 +297,15 @@ void Uebersicht::aufnehmen(const Telegramm& t, const std::string& name, bool unb
         lebend_offen_ = SIZE_MAX;
     }
     geaendert(i);
+}
+
+void Uebersicht::flaggen(Zeile& z)
+{
+    // What our own receiver saw stands until it hears otherwise; another
+    // receiver can add a flag, when it heard it after ours.
+    const bool fremd = z.fremd_ms > z.eigen_ms;
+    z.low_batt = z.eigen_low || (fremd && z.fremd_low);
+    z.pilotton = z.eigen_pilot || (fremd && z.fremd_pilot);
 }
 
 void Uebersicht::pruefen(time_t jetzt)
@@ -598,6 +632,11 @@ std::string Uebersicht::zusammenfassung() const
     if (abgewiesen_)
         s += PUNKT + std::to_string(abgewiesen_) +
              (abgewiesen_ == 1 ? " Nachricht abgewiesen" : " Nachrichten abgewiesen");
+    if (zukunft_)
+        s += PUNKT + std::to_string(zukunft_) + (zukunft_ == 1 ? " Telegramm" : " Telegramme") +
+             " aus der Zukunft abgewiesen";
+    if (fehlend_)
+        s += PUNKT + std::to_string(fehlend_) + (fehlend_ == 1 ? " gefolgtes Telegramm fehlt" : " gefolgte Telegramme fehlen");
     return s;
 }
 

@@ -60,6 +60,9 @@ public:
     void empfangen(const Telegramm& t);
     // A telegram another receiver heard, with the name it gave (UTF-8). It
     // counts as our own do; the receivers' signals are kept apart besides.
+    // It is heard, not obeyed: it never clears a flag our own receiver saw,
+    // and one older than what the row knows (late, after an outage) changes
+    // no latest value, nor moves the alive message back.
     void empfangen(const Telegramm& t, const std::string& name, const std::string& empfaenger);
     // Our own receiver's name (UTF-8), the first of empfaenger().
     void empfaenger_benennen(const std::string& name);
@@ -70,6 +73,10 @@ public:
     int ausgabe_spalten() const { return empfaenger_.size() > 1 ? int(JE_EMPFAENGER) : int(SPALTEN); }
     // Messages from the broker that were not taken, said in the summary line.
     void abgewiesen_setzen(uint64_t anzahl);
+    // Followed telegrams refused for a time ahead of our clock, and those
+    // missing from the receivers' numbering (dropped by the broker, or sent
+    // while we were away): said in the summary line too.
+    void folgen_zaehlen(uint64_t zukunft, uint64_t fehlend);
     // Every row back to "nicht gehört"; unknown senders go.
     void zuruecksetzen();
     // Judges the alive messages at the time `jetzt`: a participant whose last
@@ -125,7 +132,12 @@ private:
         time_t zuletzt = 0, lebend = 0;
         uint64_t zuletzt_nr = 0, lebend_nr = 0;  // arrival order of those telegrams, 0 none
         uint8_t signal = 0, signal_min = 0, signal_max = 0;
-        bool low_batt = false, pilotton = false;  // of the latest telegram
+        bool low_batt = false, pilotton = false;  // shown: see flaggen()
+        // The flags of our own receiver's latest telegram, and of the newest
+        // followed one, with their times (ms since 1970, 0 none).
+        bool eigen_low = false, eigen_pilot = false, fremd_low = false, fremd_pilot = false;
+        int64_t eigen_ms = 0, fremd_ms = 0;
+        int64_t zuletzt_ms = 0;  // the newest telegram's time
         uint32_t low_batt_n = 0, pilotton_n = 0;
         bool low_seit_wechsel = false;  // low-battery telegrams since the last power-on
         time_t wechsel = 0;             // the last battery change, 0 none
@@ -142,6 +154,8 @@ private:
     std::string zelle(const Zeile& z, int spalte) const;
     size_t neue_zeile(Zeile z);
     void aufnehmen(const Telegramm& t, const std::string& name, bool unbenannt, size_t empfaenger);
+    // Our own receiver's flags, and a followed one's newer than ours.
+    static void flaggen(Zeile& z);
     // The place in empfaenger_ of the receiver that heard the row best, or SIZE_MAX.
     static size_t bester(const Zeile& z);
     static int signal_bei(const Zeile& z, size_t empfaenger);
@@ -181,5 +195,5 @@ private:
     std::vector<std::string> dateien_;
     std::string verbindung_;
     std::vector<std::string> empfaenger_{std::string()};
-    uint64_t abgewiesen_ = 0;
+    uint64_t abgewiesen_ = 0, zukunft_ = 0, fehlend_ = 0;
 };

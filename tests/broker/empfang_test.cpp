@@ -117,9 +117,43 @@ TEST(GefolgtLesen, RejectsHostilePayloads)
         {"time before 1970", nachricht("2026-12-16", "1969-12-31")},
         {"bare word", nachricht("false,\"k\"", "nope,\"k\"")},
         {"single quotes", "{'zeit':1}"},
+        // The run and its number are the telegram's key.
+        {"missing number", nachricht("\"nr\":7,", "")},
+        {"missing run", nachricht("\"lauf\":\"a1\",", "")},
+        {"number as text", nachricht("\"nr\":7", "\"nr\":\"7\"")},
+        {"number beyond 2^53", nachricht("\"nr\":7", "\"nr\":9007199254740992")},
+        {"run as number", nachricht("\"a1\"", "1")},
+        {"empty run", nachricht("\"a1\"", "\"\"")},
+        {"run of 65 bytes", nachricht("\"a1\"", "\"" + std::string(65, 'a') + "\"")},
+        // A key twice, also when an escape spells it, also one we do not know.
+        {"duplicate key by escape", nachricht("\"signal\":97", "\"signal\":97,\"\\u0073ignal\":12")},
+        {"duplicate unknown key", nachricht("\"k\":false", "\"k\":false,\"x\":1,\"x\":2")},
+        {"nested unknown value", nachricht("\"k\":false", "\"k\":false,\"x\":{}")},
+        {"more unknown keys than a sender has", [] {
+             std::string viele;
+             for (int i = 0; i < 17; ++i)
+                 viele += ",\"x" + std::to_string(i) + "\":1";
+             return nachricht("\"k\":false", "\"k\":false" + viele);
+         }()},
     };
     for (const auto& f : faelle)
         EXPECT_FALSE(gefolgt_lesen(THEMA, f.nutzlast, "Klinik", GEFOLGT)) << f.fall;
+}
+
+TEST(GefolgtLesen, FieldsItDoesNotKnowArePassedOver)
+{
+    // A newer sender's message: more fields, in another order, one with an escape.
+    const std::string n = "{\"empfaenger\":\"Haus B\",\"lauf\":\"2026_12_16_055359_2\",\"nr\":9007199254740991,"
+                          "\"zeit\":\"2026-12-16T00:56:02.125+01:00\",\"name\":\"Zimmer 101\",\"adresse\":5,"
+                          "\"status\":1,\"rufart\":20,\"signal\":97,\"neu\\u00df\":[],\"frei\":null}";
+    EXPECT_FALSE(gefolgt_lesen(THEMA, n, "Klinik", GEFOLGT)) << "an array stays refused";
+    const std::optional<Gefolgt> g =
+        gefolgt_lesen(THEMA, std::string(n).replace(n.find("[]"), 2, "-1.5e3"), "Klinik", GEFOLGT);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->lauf, "2026_12_16_055359_2");
+    EXPECT_EQ(g->nr, 9007199254740991u);
+    EXPECT_EQ(g->t.adresse, 5u);
+    EXPECT_EQ(g->name, "Zimmer 101");
 }
 
 TEST(GefolgtLesen, OnlyTheTopicsOfReceiversFollowed)
@@ -178,20 +212,115 @@ TEST(IsoZeitLesen, OffsetsAndMilliseconds)
     }
 }
 
+// Telegram `nr` of run `lauf`, stamped `zeit` (the reader's clock is JETZT_MS).
+std::string mit_nr(uint64_t nr, const std::string& lauf = "a1", const std::string& zeit = "2026-12-16T00:56:02.125+01:00")
+{
+    std::string n = nachricht("\"nr\":7,\"lauf\":\"a1\"", "\"nr\":" + std::to_string(nr) + ",\"lauf\":\"" + lauf + "\"");
+    return n.replace(n.find("2026-12-16T00:56:02.125+01:00"), 29, zeit);
+}
+const int64_t JETZT_MS = int64_t(1797378962) * 1000 + 125;  // 2026-12-16T00:56:02.125+01:00
+
 TEST(Empfangsschlange, CountsWhatItDropsAndIsBounded)
 {
     Empfangsschlange s("Klinik", GEFOLGT);
-    s.nachricht(THEMA, nachricht());
-    s.nachricht(THEMA, "{");
-    s.nachricht("zev/Klinik/Haus D/telegramm", nachricht());
+    s.nachricht(THEMA, mit_nr(1), JETZT_MS);
+    s.nachricht(THEMA, "{", JETZT_MS);
+    s.nachricht("zev/Klinik/Haus D/telegramm", mit_nr(2), JETZT_MS);
     EXPECT_EQ(s.abgewiesen(), 2u);
     EXPECT_EQ(s.abholen().size(), 1u);
     EXPECT_TRUE(s.abholen().empty());
     // A window that does not take them: the newest beyond the bound are dropped and counted.
     for (size_t i = 0; i < Empfangsschlange::MAX + 5; ++i)
-        s.nachricht(THEMA, nachricht());
+        s.nachricht(THEMA, mit_nr(2 + i), JETZT_MS);
     EXPECT_EQ(s.abholen().size(), Empfangsschlange::MAX);
     EXPECT_EQ(s.abgewiesen(), 7u);
+}
+
+TEST(Empfangsschlange, EachTelegramOnceAndTheGapsCounted)
+{
+    struct Nachricht {
+        const char* thema;
+        const char* lauf;
+        uint64_t nr;
+    };
+    const char* const B = "zev/Klinik/Haus B/telegramm";
+    const char* const C = "zev/Klinik/Haus C/telegramm";
+    const struct {
+        const char* fall;
+        std::vector<Nachricht> folge;
+        std::vector<uint64_t> genommen;  // the numbers taken, in order
+        uint64_t doppelt, fehlend;
+    } faelle[] = {
+        {"in order", {{B, "a", 1}, {B, "a", 2}, {B, "a", 3}}, {1, 2, 3}, 0, 0},
+        // What was not acknowledged goes again after a reconnection; a
+        // retained one comes again at each new subscription.
+        {"sent again", {{B, "a", 1}, {B, "a", 2}, {B, "a", 1}, {B, "a", 2}, {B, "a", 3}, {B, "a", 3}}, {1, 2, 3}, 3, 0},
+        {"a run first heard in its middle", {{B, "a", 500}, {B, "a", 501}}, {500, 501}, 0, 0},
+        {"dropped by the broker", {{B, "a", 1}, {B, "a", 5}, {B, "a", 6}}, {1, 5, 6}, 0, 3},
+        {"late ones fill the gap, once each",
+         {{B, "a", 1}, {B, "a", 6}, {B, "a", 3}, {B, "a", 2}, {B, "a", 3}, {B, "a", 5}, {B, "a", 4}},
+         {1, 6, 3, 2, 5, 4}, 1, 0},
+        {"one older than the run's first is taken as seen", {{B, "a", 10}, {B, "a", 9}}, {10}, 1, 0},
+        {"a new run counts anew", {{B, "a", 1}, {B, "a", 2}, {B, "b", 1}, {B, "b", 3}, {B, "a", 3}}, {1, 2, 1, 3, 3}, 0, 1},
+        {"two receivers with the same run and numbers", {{B, "a", 1}, {C, "a", 1}, {C, "a", 2}, {B, "a", 2}},
+         {1, 1, 2, 2}, 0, 0},
+    };
+    for (const auto& f : faelle) {
+        Empfangsschlange s("Klinik", GEFOLGT);
+        for (const Nachricht& n : f.folge)
+            s.nachricht(n.thema, mit_nr(n.nr, n.lauf), JETZT_MS);
+        std::vector<uint64_t> genommen;
+        for (const Gefolgt& g : s.abholen())
+            genommen.push_back(g.nr);
+        EXPECT_EQ(genommen, f.genommen) << f.fall;
+        EXPECT_EQ(s.doppelt(), f.doppelt) << f.fall;
+        EXPECT_EQ(s.fehlend(), f.fehlend) << f.fall;
+        EXPECT_EQ(s.abgewiesen(), 0u) << f.fall;
+    }
+}
+
+TEST(Empfangsschlange, ManyGapsAndRunsStayBounded)
+{
+    Empfangsschlange s("Klinik", GEFOLGT);
+    // Every other number lost: more gaps than a run keeps.
+    const uint64_t n = 2 * Empfangsschlange::LUECKEN_MAX + 20;
+    for (uint64_t nr = 1; nr <= n; nr += 2)
+        s.nachricht(THEMA, mit_nr(nr), JETZT_MS);
+    EXPECT_EQ(s.fehlend(), n / 2 - 1);
+    // The latest gaps still take their late one; the forgotten oldest do not, and stay missing.
+    s.nachricht(THEMA, mit_nr(n - 2), JETZT_MS);
+    s.nachricht(THEMA, mit_nr(2), JETZT_MS);
+    EXPECT_EQ(s.fehlend(), n / 2 - 2);
+    EXPECT_EQ(s.doppelt(), 1u);
+    // More runs than are kept: the one used least lately is forgotten.
+    for (size_t l = 0; l < Empfangsschlange::LAEUFE_MAX; ++l)
+        s.nachricht(THEMA, mit_nr(1, "l" + std::to_string(l)), JETZT_MS);
+    s.nachricht(THEMA, mit_nr(1), JETZT_MS);
+    EXPECT_EQ(s.doppelt(), 1u) << "run a1 was forgotten and is heard anew";
+    s.nachricht(THEMA, mit_nr(1, "l7"), JETZT_MS);
+    EXPECT_EQ(s.doppelt(), 2u);
+}
+
+TEST(Empfangsschlange, TelegramsFromTheFutureAreRefusedAndCounted)
+{
+    const struct {
+        const char* zeit;
+        bool genommen;
+    } faelle[] = {
+        {"2026-12-16T00:57:02.125+01:00", true},   // a minute ahead
+        {"2026-12-16T00:57:02.126+01:00", false},  // beyond
+        {"2026-12-15T23:57:02.126+00:00", false},  // the same in another offset
+        {"2099-12-31T23:59:59.000+01:00", false},
+        {"2026-12-16T00:56:02.125+01:00", true},
+        {"2026-01-01T00:00:00.000+01:00", true},   // the past is another matter: late after an outage
+    };
+    for (const auto& f : faelle) {
+        Empfangsschlange s("Klinik", GEFOLGT);
+        s.nachricht(THEMA, mit_nr(1, "a1", f.zeit), JETZT_MS);
+        EXPECT_EQ(s.abholen().size(), f.genommen ? 1u : 0u) << f.zeit;
+        EXPECT_EQ(s.zukunft(), f.genommen ? 0u : 1u) << f.zeit;
+        EXPECT_EQ(s.abgewiesen(), 0u) << f.zeit;
+    }
 }
 
 } // namespace

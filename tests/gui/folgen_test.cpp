@@ -53,11 +53,12 @@ bool nimmt_an(int port)
 
 const char B_THEMA[] = "zev/Klinik/Haus B/telegramm";
 
-// A telegram as "Haus B" publishes it.
+// A telegram as "Haus B" publishes it, each with the next number of its run.
 std::string telegramm_b(const std::string& name, uint32_t adresse, int signal,
                         const std::string& zeit = "2026-12-16T10:00:01.250+01:00")
 {
-    return "{\"zeit\":\"" + zeit + "\",\"nr\":1,\"lauf\":\"b\",\"name\":\"" + name +
+    static uint64_t nr = 0;
+    return "{\"zeit\":\"" + zeit + "\",\"nr\":" + std::to_string(++nr) + ",\"lauf\":\"b\",\"name\":\"" + name +
            "\",\"adresse\":" + std::to_string(adresse) + ",\"status\":1,\"rufart\":1,\"rufart_text\":\"Taster REQ\","
            "\"signal\":" + std::to_string(signal) + ",\"low_batt\":false,\"pilotton_ausfall\":false,\"k\":false,"
            "\"por\":false,\"lebendmeldung\":false}";
@@ -116,6 +117,21 @@ protected:
         const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + thema +
                                    (nutzlast.empty() ? "' -n" : "' -f '" + dir_ + "/nutzlast'");
         ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+    }
+
+    // Connected, and our subscription has Haus B's telegrams: the central
+    // unit's, published again until it has arrived.
+    void abonniert()
+    {
+        ASSERT_TRUE(warte_bis([&] {
+            return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
+        }));
+        ASSERT_TRUE(warte_bis(
+            [&] {
+                veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
+                return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
+            },
+            30000));
     }
 
     // "best receiver|its signal|Telegramme" of the overview row of `name`; empty without one.
@@ -298,15 +314,7 @@ TEST_F(FolgenTest, TwoProgramsAsTwoReceiversOfOneSiteGiveOneOverview)
 
 TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 {
-    ASSERT_TRUE(warte_bis([&] {
-        return frame_->uebersicht().zusammenfassung().find("Broker verbunden") != std::string::npos;
-    }));
-    ASSERT_TRUE(warte_bis(
-        [&] {
-            veroeffentlichen(telegramm_b("Zentrale", 67305985, 90));
-            return warte_bis([&] { return zeile("Zentrale") == "Haus B|90"; }, 500);
-        },
-        30000));
+    ASSERT_NO_FATAL_FAILURE(abonniert());
     const std::string gut = telegramm_b("Zentrale", 67305985, 90);
     std::string signal_als_text = gut;
     signal_als_text.replace(gut.find("\"signal\":90"), 11, "\"signal\":\"90\"");
@@ -333,6 +341,40 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
     // The program goes on: our own receiver still logs.
     senden("RX;050;001;064;226;001;000;001");
     EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
+}
+
+TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(abonniert());
+    const uint64_t vorher = frame_->gefolgte().ende();
+    // 3000 as fast as the broker takes them, as a backlog after an outage
+    // goes out; the broker has Debian's limits (1000 queued per client).
+    constexpr uint64_t N = 3000;
+    std::string zeilen_b;
+    for (uint64_t i = 0; i < N; ++i)
+        zeilen_b += telegramm_b("Zimmer " + std::to_string(i % 50), uint32_t(1000 + i % 50), 60) + "\n";
+    schreiben("rueckstand", zeilen_b);
+    const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + B_THEMA +
+                               "' -l < '" + dir_ + "/rueckstand'";
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+    EXPECT_TRUE(warte_bis([&] { return frame_->gefolgte().ende() - vorher == N; }, 60000))
+        << frame_->gefolgte().ende() - vorher << " of " << N << "; " << frame_->uebersicht().zusammenfassung();
+    EXPECT_EQ(lesen("broker.log").find("dropped"), std::string::npos) << lesen("broker.log");
+    // What was taken is counted once; nothing is said missing.
+    Uebersicht& u = frame_->uebersicht();
+    u.ordnen();
+    uint64_t gezaehlt = 0;
+    for (size_t z = 0; z < u.zeilen(); ++z)
+        if (u.text(z, Uebersicht::NAME).rfind("Zimmer ", 0) == 0 && u.text(z, Uebersicht::NAME) != "Zimmer M\xc3\xbcller")
+            gezaehlt += std::stoull(u.text(z, Uebersicht::TELEGRAMME));
+    EXPECT_EQ(gezaehlt, N);
+    EXPECT_EQ(u.zusammenfassung().find("fehl"), std::string::npos) << u.zusammenfassung();
+
+    // The same again, as a broker that kept them hands them over once more: nothing counts twice.
+    ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
+    veroeffentlichen(telegramm_b("Nachz\xc3\xbcgler", 4242, 33));
+    ASSERT_TRUE(warte_bis([&] { return zeile("Nachz\xc3\xbcgler") == "Haus B|33"; }, 60000));
+    EXPECT_EQ(frame_->gefolgte().ende() - vorher, N + 1);
 }
 
 } // namespace

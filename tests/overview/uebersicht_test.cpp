@@ -659,6 +659,77 @@ TEST_F(UebersichtTest, ReceiversEachKeepTheirLatestSignalAndTheBestIsNamed)
     EXPECT_EQ(spalte(u, S::BESTER), (std::vector<std::string>{"", "", ""}));
 }
 
+TEST(UebersichtGefolgt, HeardNotObeyed)
+{
+    // Each step a telegram of "Taster" (100): by our own receiver (nullptr) or
+    // another one, at a time; then, judged at 10:37, its state, its latest
+    // telegram's time and its hints.
+    struct Schritt {
+        const char* empfaenger;
+        const char* zeit;
+        uint8_t status, modus;
+    };
+    const uint8_t LOW = 0x81, NORMAL = 1, PILOT = 0x11;
+    const struct {
+        const char* fall;
+        std::vector<Schritt> folge;
+        const char* zustand;
+        const char* zuletzt;
+        const char* hinweise;
+    } faelle[] = {
+        {"another's normal status leaves our low battery",
+         {{nullptr, "2026/12/15 10:00:00", LOW, 1}, {"Haus B", "2026/12/15 10:00:05", NORMAL, 1}},
+         "low batt", "2026/12/15 10:00:05", "low batt 1\xC3\x97"},
+        {"our own normal status clears it",
+         {{nullptr, "2026/12/15 10:00:00", LOW, 1}, {nullptr, "2026/12/15 10:00:05", NORMAL, 1}},
+         "OK", "2026/12/15 10:00:05", "low batt 1\xC3\x97"},
+        {"another's flag after ours is shown",
+         {{nullptr, "2026/12/15 10:00:00", NORMAL, 1}, {"Haus B", "2026/12/15 10:00:05", PILOT, 1}},
+         "Pilotton Ausfall", "2026/12/15 10:00:05", "Pilotton Ausfall 1\xC3\x97"},
+        {"until we hear it otherwise",
+         {{nullptr, "2026/12/15 10:00:00", NORMAL, 1}, {"Haus B", "2026/12/15 10:00:05", LOW, 1},
+          {nullptr, "2026/12/15 10:00:09", NORMAL, 1}},
+         "OK", "2026/12/15 10:00:09", "low batt 1\xC3\x97"},
+        {"or it does",
+         {{"Haus B", "2026/12/15 10:00:05", LOW, 1}, {"Haus C", "2026/12/15 10:00:07", NORMAL, 1}},
+         "OK", "2026/12/15 10:00:07", "low batt 1\xC3\x97"},
+        // Late, after an outage: counted, but older than what we know.
+        {"another's older flag is a hint only",
+         {{nullptr, "2026/12/15 10:00:09", NORMAL, 1}, {"Haus B", "2026/12/15 09:58:00", LOW, 1}},
+         "OK", "2026/12/15 10:00:09", "low batt 1\xC3\x97"},
+        {"another's older telegram keeps the latest",
+         {{"Haus B", "2026/12/15 10:00:09", NORMAL, 1}, {"Haus C", "2026/12/15 09:58:00", LOW, 1}},
+         "OK", "2026/12/15 10:00:09", "low batt 1\xC3\x97"},
+        // Alive messages every 5 minutes: overdue after 7.5 without one.
+        {"alive messages heard by all",
+         {{nullptr, "2026/12/15 10:20:00", NORMAL, TL}, {"Haus B", "2026/12/15 10:25:00", NORMAL, TL},
+          {nullptr, "2026/12/15 10:35:00", NORMAL, TL}},
+         "OK", "2026/12/15 10:35:00", ""},
+        {"an older alive message of another's does not make it overdue",
+         {{nullptr, "2026/12/15 10:25:00", NORMAL, TL}, {nullptr, "2026/12/15 10:30:00", NORMAL, TL},
+          {"Haus B", "2026/12/15 10:20:00", NORMAL, TL}},
+         "OK", "2026/12/15 10:30:00", ""},
+        {"overdue all the same when nobody hears one",
+         {{nullptr, "2026/12/15 10:24:00", NORMAL, TL}, {"Haus B", "2026/12/15 10:29:00", NORMAL, TL},
+          {nullptr, "2026/12/15 10:31:00", NORMAL, 1}},
+         UEBERFAELLIG, "2026/12/15 10:31:00", "\xC3\xBC" "berf\xC3\xA4llig 10:36"},
+    };
+    for (const auto& f : faelle) {
+        Uebersicht u;
+        u.verzeichnis_uebernehmen({{"Taster", 100}});
+        for (const Schritt& s : f.folge) {
+            const Telegramm t = telegramm(s.zeit, s.empfaenger ? "unbekannt" : "Taster", 100, s.status, s.modus, 90);
+            s.empfaenger ? u.empfangen(t, "Taster", s.empfaenger) : u.empfangen(t);
+        }
+        u.pruefen(telegramm("2026/12/15 10:37:00", "Taster", 100, 1, 1, 90).zeit);
+        u.ordnen();
+        EXPECT_EQ(u.text(0, S::ZUSTAND), f.zustand) << f.fall;
+        EXPECT_EQ(u.text(0, S::ZULETZT), f.zuletzt) << f.fall;
+        EXPECT_EQ(u.text(0, S::HINWEISE), f.hinweise) << f.fall;
+        EXPECT_EQ(u.text(0, S::TELEGRAMME), std::to_string(f.folge.size())) << f.fall;
+    }
+}
+
 TEST_F(UebersichtTest, RejectedBrokerMessagesAreCountedInTheSummary)
 {
     u.verbindung_setzen("Broker verbunden");
@@ -680,6 +751,25 @@ TEST_F(UebersichtTest, RejectedBrokerMessagesAreCountedInTheSummary)
         EXPECT_EQ(s.substr(s.size() - std::min(s.size(), ende.size())), ende);
     }
     EXPECT_GT(u.stand(), vorher);
+    u.abgewiesen_setzen(3);
+    // What the followed receivers' numbering and clocks tell.
+    const struct {
+        uint64_t zukunft, fehlend;
+        const char* ende;
+    } gefolgte[] = {
+        {1, 0, "abgewiesen \xC2\xB7 1 Telegramm aus der Zukunft abgewiesen"},
+        {2, 1, "abgewiesen \xC2\xB7 2 Telegramme aus der Zukunft abgewiesen \xC2\xB7 1 gefolgtes Telegramm fehlt"},
+        {0, 1957, "abgewiesen \xC2\xB7 1957 gefolgte Telegramme fehlen"},
+        {0, 0, "3 Nachrichten abgewiesen"},
+    };
+    for (const auto& f : gefolgte) {
+        const uint64_t stand = u.stand();
+        u.folgen_zaehlen(f.zukunft, f.fehlend);
+        EXPECT_GT(u.stand(), stand);
+        const std::string z = u.zusammenfassung();
+        const std::string ende = f.ende;
+        EXPECT_EQ(z.substr(z.size() - std::min(z.size(), ende.size())), ende);
+    }
 }
 
 } // namespace
