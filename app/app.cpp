@@ -22,11 +22,18 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         argumente.push_back(argv[i].ToStdString(wxConvUTF8));
     // The stored settings, then what the command line says.
     broker_einstellungen_laden(broker_einstellungen());
-    if (!befehlszeile_lesen(argumente))
-        return false;
+    if (!befehlszeile_lesen(argumente)) {
+        befehlszeile_falsch_ = true;
+        return true;
+    }
     hauptfenster_zeigen();
     ende_abfangen();
     return true;
+}
+
+int ZEV_DataLoggerFrmApp::OnRun()
+{
+    return befehlszeile_falsch_ ? 2 : wxApp::OnRun();
 }
 
 int ZEV_DataLoggerFrmApp::OnExit()

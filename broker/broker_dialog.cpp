@@ -90,7 +90,8 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
         neu.an = an->GetValue();
         neu.unverschluesselt_erlaubt = unverschluesselt->GetValue();
         std::string fehler;
-        if (neu.an && !broker_adresse(neu, fehler)) {
+        // Names that cannot form a topic are refused also while publishing is off.
+        if (!namen_pruefen(neu, fehler) || (neu.an && !broker_adresse(neu, fehler))) {
             wxMessageDialog(&dialog, wxString::FromUTF8(fehler), "Fehler", wxOK).ShowModal();
             continue;
         }
