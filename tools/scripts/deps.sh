@@ -13,7 +13,7 @@ zev_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libhidapi-dev libxlsxwriter-dev libmosquitto-dev)
+ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev libgtk-3-dev libhidapi-dev libxlsxwriter-dev libmosquitto-dev libsecret-1-dev)
 # The Windows build (tools/windows/build.sh): cross compilers, zlib for wxWidgets,
 # wine and Xvfb for its tests, NSIS and zip for the installer, icon tools, perl
 # for OpenSSL's build, the broker, its clients and openssl for the MQTT test.
