@@ -6,6 +6,7 @@
 
 #include <wx/config.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -51,11 +52,14 @@ protected:
         wxSetEnv("XDG_CONFIG_HOME", ordner_);
         wxSetEnv("XDG_RUNTIME_DIR", ordner_);
         wxUnsetEnv("DBUS_SESSION_BUS_ADDRESS");
+        // Deleting a store that is not there yet (the registry's key) is no error here.
+        wxLogNull still;
         einstellungen()->DeleteAll();
         passwort_ablegen("");
     }
     void TearDown() override
     {
+        wxLogNull still;
         passwort_ablegen("");
         einstellungen()->DeleteAll();
         for (const auto& a : alt_)
