@@ -25,8 +25,14 @@ void werte(wxConfigBase& c, const wxString& gruppe, std::vector<std::string>& ou
     c.SetPath(gruppe);
     wxString name;
     long i = 0;
-    for (bool weiter = c.GetFirstEntry(name, i); weiter; weiter = c.GetNextEntry(name, i))
-        out.push_back(c.Read(name, wxString()).utf8_string());
+    // Text only: the registry's protected value is binary, which the toolkit
+    // refuses to read as text (with an error it would show).
+    wxLogNull still;
+    for (bool weiter = c.GetFirstEntry(name, i); weiter; weiter = c.GetNextEntry(name, i)) {
+        wxString wert;
+        if (c.Read(name, &wert))
+            out.push_back(wert.utf8_string());
+    }
     std::vector<wxString> gruppen;
     for (bool weiter = c.GetFirstGroup(name, i); weiter; weiter = c.GetNextGroup(name, i))
         gruppen.push_back(name);
