@@ -42,6 +42,9 @@ protected:
         ordner_ = mkdtemp(vorlage);
         setenv("XDG_CONFIG_HOME", ordner_.c_str(), 1);
         datei_ = ordner_ / "zev-datalogger" / "broker-passwort";
+        // Outside the test's own keyring session, never the developer's keyring.
+        if (!std::getenv("ZEV_TEST_SCHLUESSELBUND"))
+            ohne_sitzung();
     }
     void TearDown() override
     {
