@@ -25,8 +25,10 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         argumente.push_back(argv[i].ToStdString(wxConvUTF8));
     // The stored settings, then what the command line says.
     broker_einstellungen_laden(broker_einstellungen());
-    if (!befehlszeile_lesen(argumente))
-        return false;
+    if (!befehlszeile_lesen(argumente)) {
+        befehlszeile_falsch_ = true;
+        return true;
+    }
     toolkit_texte_deutsch();
     // One window per working folder: a second start shows the first.
     sperre_ = std::make_unique<Standortsperre>("fenster");
@@ -41,6 +43,11 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();
     return true;
+}
+
+int ZEV_DataLoggerFrmApp::OnRun()
+{
+    return befehlszeile_falsch_ ? 2 : wxApp::OnRun();
 }
 
 int ZEV_DataLoggerFrmApp::OnExit()

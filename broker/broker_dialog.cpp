@@ -11,13 +11,17 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/einstellungen.h"
+#include "broker/passwort.h"
 
 namespace {
 
-// The fields as the store and the dialog name them.
+// The fields as the store and the dialog name them (the password's key is the
+// one earlier versions kept it under; it lives elsewhere now).
 struct Feld {
     const char* schluessel;
     const wchar_t* beschriftung;
@@ -33,6 +37,10 @@ const Feld FELDER[] = {
     {"Folgen", L"Empfänger folgen (durch Kommas getrennt)", &BrokerEinstellungen::folgen},
 };
 
+// Where earlier versions kept the password in the clear: read until the next
+// save moves it into the protected store.
+const char* const PASSWORT_KLAR = "/Broker/Passwort";
+
 } // namespace
 
 void broker_einstellungen_laden(BrokerEinstellungen& e)
@@ -41,6 +49,8 @@ void broker_einstellungen_laden(BrokerEinstellungen& e)
     wxConfigBase& c = *speicher;
     for (const Feld& f : FELDER)
         e.*f.wert = c.Read(wxString("/Broker/") + f.schluessel, wxString()).ToStdString(wxConvUTF8);
+    if (std::optional<std::string> geschuetzt = passwort_holen())
+        e.passwort = *geschuetzt;
     e.an = c.ReadBool("/Broker/An", false);
     e.unverschluesselt_erlaubt = c.ReadBool("/Broker/Unverschluesselt", false);
 }
@@ -50,7 +60,13 @@ void broker_einstellungen_speichern(const BrokerEinstellungen& e)
     const std::unique_ptr<wxConfigBase> speicher = einstellungen();
     wxConfigBase& c = *speicher;
     for (const Feld& f : FELDER)
-        c.Write(wxString("/Broker/") + f.schluessel, wxString::FromUTF8(e.*f.wert));
+        if (f.wert != &BrokerEinstellungen::passwort)
+            c.Write(wxString("/Broker/") + f.schluessel, wxString::FromUTF8(e.*f.wert));
+    // Never in the clear: without a protected store it is kept for this run only.
+    if (!passwort_ablegen(e.passwort))
+        std::fprintf(stderr, "zev-datalogger: das Broker-Passwort konnte nicht geschützt abgelegt werden und gilt "
+                             "nur bis zum Ende des Programms\n");
+    c.DeleteEntry(PASSWORT_KLAR);
     c.Write("/Broker/An", e.an);
     c.Write("/Broker/Unverschluesselt", e.unverschluesselt_erlaubt);
     c.Flush();
@@ -116,7 +132,8 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
         neu.an = an->GetValue();
         neu.unverschluesselt_erlaubt = unverschluesselt->GetValue();
         std::string fehler;
-        if (neu.an && !broker_adresse(neu, fehler)) {
+        // Names that cannot form a topic are refused also while publishing is off.
+        if (!namen_pruefen(neu, fehler) || (neu.an && !broker_adresse(neu, fehler))) {
             wxMessageDialog(&dialog, wxString::FromUTF8(fehler), "Fehler", wxOK).ShowModal();
             continue;
         }

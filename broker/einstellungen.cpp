@@ -2,6 +2,39 @@
 
 #include <cstdlib>
 
+#include "broker/aufloesen.h"
+#include "broker/empfang.h"
+#include "broker/nachricht.h"
+
+namespace {
+
+// "127.0.0.1": four decimal parts of at most three digits, each at most 255.
+bool ipv4_teile(const std::string& s, int (&teile)[4])
+{
+    size_t i = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (n > 0 && (i >= s.size() || s[i++] != '.'))
+            return false;
+        int wert = 0, ziffern = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && ziffern < 4) {
+            wert = wert * 10 + (s[i++] - '0');
+            ++ziffern;
+        }
+        if (ziffern == 0 || ziffern > 3 || wert > 255)
+            return false;
+        teile[n] = wert;
+    }
+    return i == s.size();
+}
+
+bool ipv4_loopback(const std::string& s)
+{
+    int teile[4];
+    return ipv4_teile(s, teile) && teile[0] == 127;
+}
+
+} // namespace
+
 std::optional<BrokerAdresse> broker_adresse(const BrokerEinstellungen& e, std::string& fehler)
 {
     BrokerAdresse a;
@@ -52,10 +85,18 @@ std::optional<BrokerAdresse> broker_adresse(const BrokerEinstellungen& e, std::s
         fehler = "Die Broker-Adresse nennt keinen Rechner.";
         return std::nullopt;
     }
-    if (!a.tls && !ist_loopback(a.host) && !e.unverschluesselt_erlaubt) {
-        fehler = "Unverschlüsselt (mqtt://) nur zu diesem Rechner; sonst mqtts:// verwenden "
-                 "oder unverschlüsselte Verbindungen ausdrücklich erlauben.";
+    if (!namen_pruefen(e, fehler))
         return std::nullopt;
+    if (!a.tls && !e.unverschluesselt_erlaubt) {
+        // A name counts as this machine only when everything it resolves to
+        // is; the connection checks again and goes to the address checked.
+        const std::optional<std::string> ziel = loopback_ziel(a.host);
+        if (!ziel) {
+            fehler = "Unverschlüsselt (mqtt://) nur zu diesem Rechner; sonst mqtts:// verwenden "
+                     "oder unverschlüsselte Verbindungen ausdrücklich erlauben.";
+            return std::nullopt;
+        }
+        a.ziel = *ziel;
     }
     return a;
 }
@@ -66,9 +107,51 @@ BrokerEinstellungen& broker_einstellungen()
     return e;
 }
 
-bool ist_loopback(const std::string& host)
+bool namen_pruefen(const BrokerEinstellungen& e, std::string& fehler)
 {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    const auto zu_lang = [](const std::string& name) { return thema_teil(name).size() > NAME_HOECHSTENS; };
+    std::string was;
+    if (zu_lang(e.standort))
+        was = "Der Standort";
+    else if (zu_lang(e.empfaenger))
+        was = "Der Name des Empfängers";
+    else
+        for (const std::string& r : gefolgte_empfaenger(e))
+            if (r.size() > NAME_HOECHSTENS)
+                was = "Der Name eines gefolgten Empfängers";
+    if (was.empty())
+        return true;
+    fehler = was + " ist zu lang (höchstens " + std::to_string(NAME_HOECHSTENS) + " Byte in UTF-8).";
+    return false;
+}
+
+bool ist_loopback(const std::string& adresse)
+{
+    if (adresse == "::1")
+        return true;
+    const std::string abgebildet = "::ffff:";
+    if (adresse.size() > abgebildet.size() && adresse.compare(0, abgebildet.size(), abgebildet) == 0)
+        return ipv4_loopback(adresse.substr(abgebildet.size()));
+    return ipv4_loopback(adresse);
+}
+
+std::optional<std::string> loopback_wahl(const std::vector<std::string>& adressen)
+{
+    std::optional<std::string> wahl;
+    for (const std::string& a : adressen) {
+        if (!ist_loopback(a))
+            return std::nullopt;
+        if (!wahl || (wahl->find(':') != std::string::npos && a.find(':') == std::string::npos))
+            wahl = a;
+    }
+    return wahl;
+}
+
+std::optional<std::string> loopback_ziel(const std::string& host)
+{
+    if (ist_loopback(host))
+        return host;
+    return loopback_wahl(adressen_aufloesen(host));
 }
 
 bool befehlszeile_anwenden(const std::vector<std::string>& argumente, const char* passwort,
@@ -110,5 +193,11 @@ bool befehlszeile_anwenden(const std::vector<std::string>& argumente, const char
     }
     if (passwort)
         e.passwort = passwort;
+    // Names given here are checked here: the site box ends with a message.
+    // Stored ones are the dialog's, which checks them itself.
+    for (const std::string& a : argumente)
+        for (const char* n : {"--standort", "--empfaenger"})
+            if (a.rfind(n, 0) == 0 && !namen_pruefen(e, fehler))
+                return false;
     return true;
 }

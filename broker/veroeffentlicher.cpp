@@ -289,8 +289,24 @@ void Veroeffentlicher::Werk::verbinden()
             return;
         }
     }
+    // Unencrypted to this machine alone: the name is resolved and checked
+    // again now (its answer may have changed since the start), and the
+    // connection goes to the loopback address checked, not to whatever the
+    // library's own resolution of the name would give.
+    std::string ziel = adresse.host;
+    if (!adresse.ziel.empty()) {
+        const std::optional<std::string> jetzt = loopback_ziel(adresse.host);
+        if (!jetzt) {
+            abgewiesen = true;
+            zustand_setzen(Zustand::ABGELEHNT, "Unverschlüsselt (mqtt://) nur zu diesem Rechner: " + adresse.host
+                                                   + " ist nicht nur dieser Rechner");
+            trennen("");
+            return;
+        }
+        ziel = *jetzt;
+    }
     // Never waits for the network: the connection is made in the loop.
-    const int rc = mosquitto_connect_async(m, adresse.host.c_str(), adresse.port, KEEPALIVE_S);
+    const int rc = mosquitto_connect_async(m, ziel.c_str(), adresse.port, KEEPALIVE_S);
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_CONN_PENDING)
         trennen(fehler.empty() ? mosquitto_strerror(rc) : fehler, rc);
 }

@@ -7,6 +7,16 @@ namespace {
 
 // So much of a saved window must lie on a screen for the user to grab it.
 constexpr int SICHTBAR_MIN = 48;
+// No screen reaches beyond this (the window systems' coordinates are 16 bits
+// wide); a saved place beyond it comes from an edited or damaged file, and its
+// sums below would overflow.
+constexpr int KOORDINATE_MAX = 32767;
+
+bool denkbar(const Rechteck& r)
+{
+    const auto in = [](int wert, int von) { return wert >= von && wert <= KOORDINATE_MAX; };
+    return in(r.x, -KOORDINATE_MAX) && in(r.y, -KOORDINATE_MAX) && in(r.breite, 1) && in(r.hoehe, 1);
+}
 
 Rechteck schnitt(const Rechteck& a, const Rechteck& b)
 {
@@ -66,7 +76,7 @@ std::optional<Rechteck> frei_daneben(const Rechteck& haupt, const std::vector<Re
 Rechteck fenster_platz(const Rechteck& haupt, const std::vector<Rechteck>& schirme, int breite, int hoehe,
                        const std::optional<Rechteck>& gespeichert, const std::vector<Rechteck>& meiden)
 {
-    if (gespeichert)
+    if (gespeichert && denkbar(*gespeichert))
         for (const Rechteck& s : schirme) {
             const Rechteck sichtbar = schnitt(*gespeichert, s);
             if (sichtbar.breite >= SICHTBAR_MIN && sichtbar.hoehe >= SICHTBAR_MIN)

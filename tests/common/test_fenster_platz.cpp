@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,15 @@ TEST(FensterPlatz, BesideWhereThereIsRoomElseCoveringLittle)
         {"saved on a screen now gone", {10, 40, 800, 591}, {full_hd}, Rechteck{2000, 100, 700, 400},
          {810, 40, 1090, 640}},
         {"saved with only a sliver showing", {10, 40, 800, 591}, {full_hd}, Rechteck{1900, 100, 700, 400},
+         {810, 40, 1090, 640}},
+        // Places no screen can show, from an edited or damaged file: the rule decides.
+        {"saved at the integer limits", {10, 40, 800, 591}, {full_hd}, Rechteck{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+         {810, 40, 1090, 640}},
+        {"saved at the lower limits", {10, 40, 800, 591}, {full_hd}, Rechteck{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         {810, 40, 1090, 640}},
+        {"saved covering every screen", {10, 40, 800, 591}, {full_hd}, Rechteck{-100, -100, INT_MAX, INT_MAX},
+         {810, 40, 1090, 640}},
+        {"saved just beyond the end", {10, 40, 800, 591}, {full_hd}, Rechteck{INT_MAX - 10, 100, 700, 400},
          {810, 40, 1090, 640}},
     };
     for (const Fall& f : faelle)

@@ -21,6 +21,7 @@ deb=$(ls "$work"/pkg/zev-datalogger_*.deb)
 dpkg-deb -f "$deb" Depends | tee "$work/depends"
 grep -q "libwxgtk3.2-1" "$work/depends"
 grep -q "libhidapi-hidraw0" "$work/depends"
+grep -q "libsecret-1-0" "$work/depends"
 if dpkg-deb -c "$deb" | grep -E "hidsim|test_"; then echo "test tools must not ship"; exit 1; fi
 
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
