@@ -34,6 +34,14 @@ constexpr int KEEPALIVE_S = 30;
 // above it still passes 8000 messages a second when a backlog goes out.
 constexpr std::chrono::milliseconds PUMPEN_ABSTAND{25};
 constexpr int QOS = 1;
+// A broker closes a connection with our client id when another client comes
+// with the same id. A connection closed this soon after it was made, twice
+// in a row, means another program with this Standort and Empfänger is
+// connected: this one then leaves the id to it and tries again much later,
+// instead of throwing it out each time in turn.
+constexpr std::chrono::seconds UEBERNAHME_FRIST{5};
+constexpr int UEBERNAHME_MAL = 2;
+constexpr std::chrono::minutes BELEGT_PAUSE{5};
 
 using Uhr = std::chrono::steady_clock;
 
@@ -105,6 +113,9 @@ struct Veroeffentlicher::Werk {
     mosquitto* m = nullptr;
     bool verbunden = false;
     bool abgewiesen = false;  // the broker refused this attempt
+    std::string id;  // the client id
+    Uhr::time_point verbunden_seit;
+    int kurz_verbunden = 0;  // connections in a row closed soon after they were made
     std::string fehler;  // the library's last error line
     std::chrono::milliseconds pause = PAUSE_ERSTE;
     Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
@@ -250,7 +261,7 @@ void Veroeffentlicher::Werk::lauf()
 void Veroeffentlicher::Werk::verbinden()
 {
     fehler.clear();
-    const std::string id = "zev-" + thema_teil(einst.standort) + "-" + thema_teil(einst.empfaenger);
+    id = "zev-" + thema_teil(einst.standort) + "-" + thema_teil(einst.empfaenger);
     m = mosquitto_new(id.c_str(), true, this);
     if (!m) {
         trennen("kein Speicher");
@@ -284,8 +295,14 @@ void Veroeffentlicher::Werk::verbinden()
 
 void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
 {
+    if (verbunden)
+        kurz_verbunden = Uhr::now() - verbunden_seit < UEBERNAHME_FRIST ? kurz_verbunden + 1 : 0;
+    const bool belegt = verbunden && kurz_verbunden >= UEBERNAHME_MAL;
     const std::string abgelehnt = ablehnung(rc, grund);
-    if (!abgelehnt.empty())
+    if (belegt)
+        zustand_setzen(Zustand::ABGELEHNT, "Client-ID " + id + " ist schon belegt: ein anderes Programm mit "
+                                           "demselben Standort und Empfänger ist verbunden");
+    else if (!abgelehnt.empty())
         zustand_setzen(Zustand::ABGELEHNT, abgelehnt);
     else if (!abgewiesen)
         zustand_setzen(Zustand::GETRENNT, "Broker getrennt (" + grund + ")");
@@ -300,7 +317,7 @@ void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
         leser.zurueck(zeiger);
     am_ende = false;
     zeiger_sichern(true);
-    naechster_versuch = Uhr::now() + pause;
+    naechster_versuch = Uhr::now() + (belegt ? std::chrono::milliseconds(BELEGT_PAUSE) : pause);
     pause = std::min(pause * 2, PAUSE_LETZTE);
 }
 
@@ -317,6 +334,7 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
         return;
     }
     w.verbunden = true;
+    w.verbunden_seit = Uhr::now();
     w.pause = PAUSE_ERSTE;
     // With a log callback libmosquitto formats a line for every message sent
     // and every acknowledgement; the errors it is for come while connecting.
@@ -420,6 +438,16 @@ void Veroeffentlicher::Werk::senden()
     // An earlier run's outbox that is all acknowledged is done; this run's
     // grows for as long as it runs.
     if (am_ende && unterwegs.empty() && !leser_eigen) {
+        // Whatever follows its last whole line was cut off when its run was
+        // killed or its disk was full: never acknowledged, it is in the journal.
+        std::error_code ec;
+        const uint64_t groesse = std::filesystem::file_size(leser.pfad(), ec);
+        if (!ec && groesse > leser.position())
+            std::fprintf(stderr, "zev-datalogger: %s: the last %llu bytes are no whole line; not published\n",
+                         leser.pfad().u8string().c_str(), static_cast<unsigned long long>(groesse - leser.position()));
+        // Lines skipped at its end count as done too.
+        if (!ec)
+            zeiger = std::max(zeiger, groesse);
         zeiger_sichern(true);
         leser.schliessen();
         gesucht = {};
