@@ -35,10 +35,11 @@ constexpr int KEEPALIVE_S = 30;
 constexpr std::chrono::milliseconds PUMPEN_ABSTAND{25};
 constexpr int QOS = 1;
 // A broker closes a connection with our client id when another client comes
-// with the same id. A connection closed this soon after it was made, twice
-// in a row, means another program with this Standort and Empfänger is
-// connected: this one then leaves the id to it and tries again much later,
-// instead of throwing it out each time in turn.
+// with the same id, and each reconnection throws the other out in turn.
+// Connections closed this soon after they were made, twice in a row, by a
+// publisher none of whose connections ever lasted longer, mean another
+// program with this Standort and Empfänger holds the id: this one, the
+// newcomer, leaves it to that one and tries again much later.
 constexpr std::chrono::seconds UEBERNAHME_FRIST{5};
 constexpr int UEBERNAHME_MAL = 2;
 constexpr std::chrono::minutes BELEGT_PAUSE{5};
@@ -116,6 +117,7 @@ struct Veroeffentlicher::Werk {
     std::string id;  // the client id
     Uhr::time_point verbunden_seit;
     int kurz_verbunden = 0;  // connections in a row closed soon after they were made
+    bool gehalten = false;   // a connection lasted longer
     std::string fehler;  // the library's last error line
     std::chrono::milliseconds pause = PAUSE_ERSTE;
     Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
@@ -295,9 +297,12 @@ void Veroeffentlicher::Werk::verbinden()
 
 void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
 {
-    if (verbunden)
-        kurz_verbunden = Uhr::now() - verbunden_seit < UEBERNAHME_FRIST ? kurz_verbunden + 1 : 0;
-    const bool belegt = verbunden && kurz_verbunden >= UEBERNAHME_MAL;
+    if (verbunden) {
+        const bool kurz = Uhr::now() - verbunden_seit < UEBERNAHME_FRIST;
+        kurz_verbunden = kurz ? kurz_verbunden + 1 : 0;
+        gehalten = gehalten || !kurz;
+    }
+    const bool belegt = verbunden && !gehalten && kurz_verbunden >= UEBERNAHME_MAL;
     const std::string abgelehnt = ablehnung(rc, grund);
     if (belegt)
         zustand_setzen(Zustand::ABGELEHNT, "Client-ID " + id + " ist schon belegt: ein anderes Programm mit "

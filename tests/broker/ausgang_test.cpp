@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "tests/common/test_files.h"
@@ -93,6 +94,22 @@ TEST(Ausgang, CompanionOfTheJournalNumbersTelegramsInOrder)
         EXPECT_NE(n.json.find(",\"nr\":" + std::to_string(nr) + ","), std::string::npos) << n.json;
     }
     EXPECT_FALSE(leser.naechste(n));
+}
+
+TEST(Ausgang, RunsOfOneSecondAndOneNameStillDiffer)
+{
+    // Two processes (two boxes with one receiver name) start in the same second.
+    Telegramm t;
+    t.status = 1;
+    std::set<std::string> laeufe;
+    for (int i = 0; i < 2; ++i) {
+        std::string zeile;
+        ausgang_beilage("rx").zeile(Journal::Zeile(t), "ZEV_journal_2026_12_15_140709", zeile);
+        EXPECT_NE(zeile.find(",\"empfaenger\":\"rx\","), std::string::npos) << zeile;
+        const size_t a = zeile.find("\"lauf\":\"") + 8;
+        laeufe.insert(zeile.substr(a, zeile.find('"', a) - a));
+    }
+    EXPECT_EQ(laeufe.size(), 2u);
 }
 
 TEST(Ausgang, CompanionSetLaterStartsWithTheNextRowsAndStays)
