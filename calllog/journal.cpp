@@ -144,9 +144,9 @@ struct Journal::Werk {
     bool aufgegeben = false;
     // Bytes of whole rows in the file: a failed write is cut back to this.
     uint64_t laenge = 0, beilage_laenge = 0;
-    // Rows the companion could not take since its last good write; the
-    // companion's bytes cannot be cut back to a whole row.
+    // Rows the companion could not take since its last good write.
     uint64_t beilage_verloren = 0;
+    // A failed write could not be cut back: the companion ends in part of a row.
     bool beilage_zerrissen = false;
     // Written rows not yet on the disk itself, and when they last were.
     bool ungesichert = false;
@@ -454,7 +454,8 @@ void Journal::Werk::beilage_schreiben(size_t zeilen)
     // its end: the next row starts on a line of its own.
     if (beilage_zerrissen)
         beilage_bytes.insert(0, "\r\n");
-    if (std::fwrite(beilage_bytes.data(), 1, beilage_bytes.size(), beilage_datei) == beilage_bytes.size()) {
+    const size_t geschrieben = std::fwrite(beilage_bytes.data(), 1, beilage_bytes.size(), beilage_datei);
+    if (geschrieben == beilage_bytes.size()) {
         beilage_laenge += beilage_bytes.size();
         beilage_zerrissen = false;
         ungesichert = true;
@@ -471,7 +472,10 @@ void Journal::Werk::beilage_schreiben(size_t zeilen)
         std::fprintf(stderr, "zev-datalogger: cannot write %s: %s; its rows are lost to it until it can be written again\n",
                      beilage_offen.u8string().c_str(), std::strerror(fehler));
     beilage_verloren += zeilen;
-    beilage_zerrissen = !datei_kuerzen(beilage_datei, beilage_laenge);
+    if (!datei_kuerzen(beilage_datei, beilage_laenge)) {
+        beilage_laenge += geschrieben;
+        beilage_zerrissen = beilage_zerrissen || geschrieben > 0;
+    }
 }
 
 void Journal::Werk::sichern()
