@@ -20,14 +20,13 @@ by mosquitto_sub.
 import glob
 import json
 import os
-import signal
 import socket
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, free_port, retained  # noqa: E402
+from helfer import Lauf, broker_starten, free_port, retained, stop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_zustellung_")
@@ -43,16 +42,7 @@ def broker_start():
         # Persistence keeps the subscribers' sessions and queued messages across a restart.
         f.write(f"listener {port} 127.0.0.1\nallow_anonymous true\nuser root\n"
                 f"persistence true\npersistence_location {work}/\n")
-    p = lauf.start(["mosquitto", "-c", conf], stdout=open(broker_log, "a"), stderr=subprocess.STDOUT)
-    wait_for(lambda: subprocess.run(["mosquitto_pub", "-p", str(port), "-t", "probe", "-n"],
-                                    capture_output=True).returncode == 0, "the broker")
-    return p
-
-
-def stop(p, sig=signal.SIGTERM):
-    if p.poll() is None:
-        p.send_signal(sig)
-        p.wait(timeout=30)
+    return broker_starten(lauf, conf, port, broker_log)
 
 
 class Abo:
