@@ -33,7 +33,6 @@ lauf = Lauf("zev_zustellung_")
 work, fail, wait_for = lauf.work, lauf.fail, lauf.wait_for
 port = free_port()
 broker_log = os.path.join(work, "broker.log")
-FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
 def broker_start():
@@ -72,7 +71,7 @@ class Abo:
 class Programm:
     """One site box run; `vor` comes before the program (nsenter into a mount namespace)."""
 
-    def __init__(self, name, daten, standort, empfaenger, env=None, vor=(), vorladen=()):
+    def __init__(self, name, daten, standort, empfaenger, env=None, vor=()):
         self.sock = os.path.join(work, f"{name}.sock")
         self.err = os.path.join(work, f"{name}.err")
         self.daten = daten
@@ -80,9 +79,8 @@ class Programm:
         penv.update(HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged", XDG_DATA_HOME=daten, ZEV_BROKER_PASSWORD="")
         penv.update(env or {})
         # Preloaded by env, after `vor`: nsenter cannot enter a namespace with the simulator's thread running.
-        preload = ":".join([os.path.join(build, "libhidsim.so"), *vorladen])
-        self.p = lauf.start([*vor, "env", "LD_PRELOAD=" + preload, os.path.join(build, "zev-datalogger"),
-                             "--ohne-fenster", "--broker",
+        self.p = lauf.start([*vor, "env", "LD_PRELOAD=" + os.path.join(build, "libhidsim.so"),
+                             os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
                              f"mqtt://127.0.0.1:{port}", "--standort", standort, "--empfaenger", empfaenger],
                             cwd=work, env=penv, stderr=open(self.err, "w"))
         self.gesendet = 0
@@ -287,17 +285,23 @@ def ohne_journal():
     print("without journal: refused, exit status 2")
 
 
-# Both boxes start in one second: libfaketime sets their clocks to the same second.
-GLEICHE_SEKUNDE = {"FAKETIME": "@2027-01-01 12:00:00", "FAKETIME_DONT_FAKE_MONOTONIC": "1",
-                   "FAKETIME_NO_CACHE": "1"}
-
-
 def zwei_boxen():
-    abo = Abo("Anlage")
-    boxen = [Programm(f"box{i}", os.path.join(work, f"box{i}"), "Anlage", f"Haus {i}",
-                      env=GLEICHE_SEKUNDE, vorladen=[FAKETIME]).bereit() for i in (1, 2)]
+    # Two boxes started together, until both started in one second (their journals have one name).
+    for versuch in range(10):
+        standort = f"Anlage{versuch}"
+        abo = Abo(standort)
+        boxen = [Programm(f"box{i}_{versuch}", os.path.join(work, f"box{i}_{versuch}"), standort, f"Haus {i}")
+                 for i in (1, 2)]
+        journale = lambda: [glob.glob(journal_ordner(b.daten) + "/*.csv") for b in boxen]  # noqa: E731
+        wait_for(lambda: all(journale()), "both journals")
+        if len({os.path.basename(j[0]) for j in journale()}) == 1:
+            break
+        for b in boxen:
+            stop(b.p)
+    else:
+        fail("no two starts in one second")
     for b in boxen:
-        b.senden(1, 50)
+        b.bereit().senden(1, 50)
     wait_for(lambda: len(abo.nachrichten()) >= 100, "100 telegrams")
     for b in boxen:
         stop(b.p)
@@ -307,7 +311,7 @@ def zwei_boxen():
         fail(f"{len(schluessel)} distinct keys for 100 telegrams")
     if any(m.get("empfaenger") != empf for empf, m in nachrichten):
         fail("a telegram names another receiver than its topic")
-    print("two site boxes in one second: 100 telegrams, 100 keys")
+    print(f"two site boxes in one second ({versuch + 1}. start): 100 telegrams, 100 keys")
 
 
 def gleiche_client_id():
