@@ -97,7 +97,7 @@ class Programm:
         for i in range(erste, letzte + 1):
             s.sendall(f"send RX;050;001;{i & 255:03};{(i >> 8) & 255:03};000;000;001\n".encode())
             r.readline()
-            # 200 a second: the receiver's queue holds 63, far more than the program lets wait.
+            # 200 a second, far below what the program reads: the receiver's queue of 63 never fills.
             time.sleep(0.005)
         self.gesendet += letzte - erste + 1
 
@@ -188,8 +188,7 @@ def volle_platte():
     wait_for(lambda: os.path.exists(sicht + "/.bereit"), "the small disk")
     vor = ["nsenter", "-t", str(halter.pid), "-m", "--"]
     abo = Abo("Voll")
-    broker = [p for p in lauf.procs if p.args[0] == "mosquitto"][0]
-    stop(broker)
+    stop([p for p in lauf.procs if p.args[0] == "mosquitto" and p.poll() is None][-1])
     prog = Programm("voll1", daten, "Voll", "rx", vor=vor).bereit()
     prog.senden(1, 20)
     ausgang = lambda: glob.glob(journal_ordner(sicht) + "/*.mqtt")  # noqa: E731
