@@ -68,7 +68,9 @@ ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxSt
                                      const wxPoint& position, const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style),
       // With a broker the journal also writes what is to be published.
-      journal(journal_starten(broker_einstellungen().an ? ausgang_beilage() : Journal::Beilage{})),
+      journal(journal_starten(broker_einstellungen().an ? ausgang_beilage(broker_einstellungen().empfaenger)
+                                                        : Journal::Beilage{},
+                              ausgang_ungesendet)),
       uebersicht_(std::make_unique<Uebersicht>())
 {
     ohne_loeschereignis(this);

@@ -59,7 +59,15 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     }
     eintraege_laden(KONFIG_DATEI);
     const BrokerEinstellungen& e = broker_einstellungen();
-    std::unique_ptr<Journal> journal = journal_starten(e.an ? ausgang_beilage() : Journal::Beilage{});
+    // What is published goes through the journal's outbox: without it a
+    // site box would publish nothing and say nothing.
+    if (e.an && journal_abgeschaltet()) {
+        std::fprintf(stderr, "zev-datalogger: --ohne-fenster mit Broker braucht das Journal: ZEV_NO_JOURNAL "
+                             "ist gesetzt, es würde nichts veröffentlicht\n");
+        return 2;
+    }
+    std::unique_ptr<Journal> journal =
+        journal_starten(e.an ? ausgang_beilage(e.empfaenger) : Journal::Beilage{}, ausgang_ungesendet);
     std::unique_ptr<Veroeffentlicher> broker;
     if (e.an) {
         std::string fehler;

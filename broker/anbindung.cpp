@@ -46,7 +46,7 @@ void ZEV_DataLoggerFrm::broker_starten()
         std::fprintf(stderr, "zev-datalogger: ohne Journal wird nur veröffentlicht, was frühere Läufe hinterließen\n");
     Journal* j = journal.get();
     if (j)
-        j->beilage_setzen(ausgang_beilage());
+        j->beilage_setzen(ausgang_beilage(e.empfaenger));
     const std::vector<std::string> gefolgte = gefolgte_empfaenger(e);
     Veroeffentlicher::Nachricht nachricht;
     if (!gefolgte.empty()) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "broker/nachricht.h"
 #include "common/textfile.h"
@@ -28,16 +29,20 @@ Pfad journal_zum_ausgang(const Pfad& ausgang)
     return mit_endung(ausgang, ".csv");
 }
 
-Journal::Beilage ausgang_beilage()
+Journal::Beilage ausgang_beilage(const std::string& empfaenger)
 {
     // The writer thread alone calls it, in row order.
     auto nr = std::make_shared<uint64_t>(0);
-    return {AUSGANG_ENDUNG, [nr](const Journal::Zeile& zeile, const std::string& lauf, std::string& out) {
+    char id[16];
+    std::random_device zufall;
+    std::snprintf(id, sizeof id, "-%08x", unsigned(zufall()));
+    return {AUSGANG_ENDUNG, [nr, id = std::string(id), empfaenger](const Journal::Zeile& zeile,
+                                                                    const std::string& lauf, std::string& out) {
                 std::string text;
-                // "2026_12_16_055359" of "ZEV_journal_2026_12_16_055359"; with "_2" for a second run.
-                const std::string kurz = lauf.rfind("ZEV_journal_", 0) == 0 ? lauf.substr(12) : lauf;
+                // "2026_12_16_055359-1f2e3d4c" of "ZEV_journal_2026_12_16_055359"; "_2" for a second run.
+                const std::string kurz = (lauf.rfind("ZEV_journal_", 0) == 0 ? lauf.substr(12) : lauf) + id;
                 if (const Telegramm* t = std::get_if<Telegramm>(&zeile)) {
-                    text = "T" + telegramm_json(*t, ++*nr, kurz);
+                    text = "T" + telegramm_json(*t, ++*nr, kurz, empfaenger);
                 } else {
                     // A connection row: its time is now, within the writer's batch.
                     const auto jetzt = std::chrono::system_clock::now();
@@ -69,6 +74,15 @@ uint64_t zeiger_lesen(const Pfad& ausgang)
 bool zeiger_schreiben(const Pfad& ausgang, uint64_t stand)
 {
     return text_schreiben(zeiger_pfad(ausgang), std::to_string(stand) + "\n");
+}
+
+bool ausgang_ungesendet(const Pfad& journal)
+{
+    Pfad ausgang = journal;
+    ausgang.replace_extension(AUSGANG_ENDUNG);
+    std::error_code ec;
+    const uint64_t groesse = std::filesystem::file_size(ausgang, ec);
+    return !ec && zeiger_lesen(ausgang) < groesse;
 }
 
 std::vector<Pfad> offene_ausgaenge(const Pfad& ordner, const Pfad& eigenes)
@@ -137,11 +151,11 @@ bool AusgangLeser::naechste(AusgangNachricht& n)
         const size_t lf = puffer_.find('\n', anfang_);
         if (lf != std::string::npos) {
             const size_t laenge = lf - anfang_;
-            const bool gut = !ueberlang_ && laenge >= 2;
-            ueberlang_ = false;
             std::string_view zeile(puffer_.data() + anfang_, laenge);
             if (!zeile.empty() && zeile.back() == '\r')
                 zeile.remove_suffix(1);
+            const bool gut = !ueberlang_ && zeile.size() >= 2 && zeile.back() == '}';
+            ueberlang_ = false;
             position_ += laenge + 1;
             anfang_ = lf + 1;
             if (gut && (zeile[0] == 'T' || zeile[0] == 'E')) {

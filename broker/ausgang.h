@@ -27,13 +27,20 @@ struct AusgangNachricht {
     uint64_t ende = 0;  // where the next line starts
 };
 
-// The outbox's writer for one run: makes the lines of the journal's rows,
-// numbering the telegrams from 1. For Journal's companion file.
-Journal::Beilage ausgang_beilage();
+// The outbox's writer for one run of receiver `empfaenger`: makes the lines
+// of the journal's rows, numbering the telegrams from 1. The run is named by
+// its journal and an id of its own, so that runs started in the same second
+// (by two processes, on two machines) never share a name. For Journal's
+// companion file.
+Journal::Beilage ausgang_beilage(const std::string& empfaenger);
 
 // Bytes acknowledged so far; 0 when none were (or the pointer is unreadable).
 uint64_t zeiger_lesen(const Pfad& ausgang);
 bool zeiger_schreiben(const Pfad& ausgang, uint64_t stand);
+
+// Whether the journal's outbox holds lines the broker never acknowledged:
+// for retention, which keeps such a run.
+bool ausgang_ungesendet(const Pfad& journal);
 
 // The outboxes in `ordner` with something left to send, oldest run first.
 // One whose journal another running program still writes is left to it.
@@ -52,8 +59,11 @@ public:
     void schliessen();
     bool offen() const { return datei_ != nullptr; }
     const Pfad& pfad() const { return pfad_; }
-    // The next whole line; false when none waits now.
+    // The next whole line; false when none waits now. A line cut off by a
+    // crash or a full disk (no end, or its object unclosed) is skipped.
     bool naechste(AusgangNachricht& n);
+    // Where the whole lines read so far end; beyond it, at most a line not yet finished.
+    uint64_t position() const { return position_; }
     // Reads again from `ab` (after a lost connection: from the oldest unacknowledged).
     void zurueck(uint64_t ab);
 

@@ -66,12 +66,13 @@ std::string iso_zeit(time_t zeit, unsigned ms)
     return out;
 }
 
-std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf)
+std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf, const std::string& empfaenger)
 {
     std::string platz;
     std::string out = "{\"zeit\":\"" + iso_zeit(t.zeit, t.ms) + "\"";
     zahl(out, "nr", nr);
     text(out, "lauf", lauf);
+    text(out, "empfaenger", empfaenger);
     text(out, "name", zelle_text(t, 1, platz));
     zahl(out, "adresse", t.adresse);
     zahl(out, "status", t.status);

@@ -15,8 +15,8 @@ std::string json_text(std::string_view text);
 // "2026-12-16T00:56:02.125+01:00": local time, milliseconds, the offset from UTC.
 std::string iso_zeit(time_t zeit, unsigned ms);
 
-// The telegram's message: `nr` counts this receiver's telegrams of run `lauf`.
-std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf);
+// The telegram's message: `nr` counts the telegrams of receiver `empfaenger`'s run `lauf`.
+std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf, const std::string& empfaenger);
 
 // A connection row ("Verbunden", "Verbindung getrennt") as an event.
 std::string ereignis_json(const std::string& text, time_t zeit, unsigned ms, const std::string& lauf);

@@ -35,6 +35,15 @@ constexpr int KEEPALIVE_S = 30;
 // above it still passes 8000 messages a second when a backlog goes out.
 constexpr std::chrono::milliseconds PUMPEN_ABSTAND{25};
 constexpr int QOS = 1;
+// A broker closes a connection with our client id when another client comes
+// with the same id, and each reconnection throws the other out in turn.
+// Connections closed this soon after they were made, twice in a row, by a
+// publisher none of whose connections ever lasted longer, mean another
+// program with this Standort and Empfänger holds the id: this one, the
+// newcomer, leaves it to that one and tries again much later.
+constexpr std::chrono::seconds UEBERNAHME_FRIST{5};
+constexpr int UEBERNAHME_MAL = 2;
+constexpr std::chrono::minutes BELEGT_PAUSE{5};
 
 using Uhr = std::chrono::steady_clock;
 
@@ -106,6 +115,10 @@ struct Veroeffentlicher::Werk {
     mosquitto* m = nullptr;
     bool verbunden = false;
     bool abgewiesen = false;  // the broker refused this attempt
+    std::string id;  // the client id
+    Uhr::time_point verbunden_seit;
+    int kurz_verbunden = 0;  // connections in a row closed soon after they were made
+    bool gehalten = false;   // a connection lasted longer
     std::string fehler;  // the library's last error line
     uint64_t gelesen = 0;  // followed receivers' messages read
     std::chrono::milliseconds pause = PAUSE_ERSTE;
@@ -255,7 +268,7 @@ void Veroeffentlicher::Werk::lauf()
 void Veroeffentlicher::Werk::verbinden()
 {
     fehler.clear();
-    const std::string id = "zev-" + thema_teil(einst.standort) + "-" + thema_teil(einst.empfaenger);
+    id = "zev-" + thema_teil(einst.standort) + "-" + thema_teil(einst.empfaenger);
     m = mosquitto_new(id.c_str(), true, this);
     if (!m) {
         trennen("kein Speicher");
@@ -313,8 +326,17 @@ void Veroeffentlicher::Werk::verbinden()
 
 void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
 {
+    if (verbunden) {
+        const bool kurz = Uhr::now() - verbunden_seit < UEBERNAHME_FRIST;
+        kurz_verbunden = kurz ? kurz_verbunden + 1 : 0;
+        gehalten = gehalten || !kurz;
+    }
+    const bool belegt = verbunden && !gehalten && kurz_verbunden >= UEBERNAHME_MAL;
     const std::string abgelehnt = ablehnung(rc, grund);
-    if (!abgelehnt.empty())
+    if (belegt)
+        zustand_setzen(Zustand::ABGELEHNT, "Client-ID " + id + " ist schon belegt: ein anderes Programm mit "
+                                           "demselben Standort und Empfänger ist verbunden");
+    else if (!abgelehnt.empty())
         zustand_setzen(Zustand::ABGELEHNT, abgelehnt);
     else if (!abgewiesen)
         zustand_setzen(Zustand::GETRENNT, "Broker getrennt (" + grund + ")");
@@ -329,7 +351,7 @@ void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
         leser.zurueck(zeiger);
     am_ende = false;
     zeiger_sichern(true);
-    naechster_versuch = Uhr::now() + pause;
+    naechster_versuch = Uhr::now() + (belegt ? std::chrono::milliseconds(BELEGT_PAUSE) : pause);
     pause = std::min(pause * 2, PAUSE_LETZTE);
 }
 
@@ -348,6 +370,7 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
         return;
     }
     w.verbunden = true;
+    w.verbunden_seit = Uhr::now();
     w.pause = PAUSE_ERSTE;
     // With a log callback libmosquitto formats a line for every message sent
     // and every acknowledgement; the errors it is for come while connecting.
@@ -452,6 +475,16 @@ void Veroeffentlicher::Werk::senden()
     // An earlier run's outbox that is all acknowledged is done; this run's
     // grows for as long as it runs.
     if (am_ende && unterwegs.empty() && !leser_eigen) {
+        // Whatever follows its last whole line was cut off when its run was
+        // killed or its disk was full: never acknowledged, it is in the journal.
+        std::error_code ec;
+        const uint64_t groesse = std::filesystem::file_size(leser.pfad(), ec);
+        if (!ec && groesse > leser.position())
+            std::fprintf(stderr, "zev-datalogger: %s: the last %llu bytes are no whole line; not published\n",
+                         leser.pfad().u8string().c_str(), static_cast<unsigned long long>(groesse - leser.position()));
+        // Lines skipped at its end count as done too.
+        if (!ec)
+            zeiger = std::max(zeiger, groesse);
         zeiger_sichern(true);
         leser.schliessen();
         gesucht = {};

@@ -83,7 +83,8 @@ std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateie
     for (size_t i = 0; i < dateien.size(); ++i) {
         const JournalDatei& d = dateien[i];
         summe += d.groesse;
-        const bool behalten = d.offen || i < JOURNAL_BEHALTEN_ANZAHL || d.alter < JOURNAL_BEHALTEN_SEKUNDEN;
+        const bool behalten = d.offen || d.ungesendet || i < JOURNAL_BEHALTEN_ANZAHL
+                              || d.alter < JOURNAL_BEHALTEN_SEKUNDEN;
         if (!behalten && (d.alter > JOURNAL_MAX_SEKUNDEN || summe > JOURNAL_MAX_BYTES))
             weg.push_back(d.name);
     }
@@ -91,15 +92,20 @@ std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateie
 }
 
 struct Journal::Werk {
-    Werk(Pfad o, std::string n, Beilage b) : ordner(std::move(o)), name(std::move(n)), beilage(std::move(b)) {}
+    Werk(Pfad o, std::string n, Beilage b, Ungesendet u)
+        : ordner(std::move(o)), name(std::move(n)), beilage(std::move(b)), ungesendet(std::move(u))
+    {
+    }
 
     void schreiber();
     void aufraeumen();
     bool oeffnen();
     void beilage_oeffnen();
     void schreiben(const std::vector<Zeile>& zeilen);
+    void beilage_schreiben(size_t zeilen);
     void sichern();
-    // Drops every row of this run from here on and closes the file.
+    // Drops every row of this run from here on and stops writing the file;
+    // the companion goes on, so what it is for still gets the later rows.
     void aufgeben(const Pfad& pfad, int fehler);
     // Says once on stderr that this run is not journalled, and why.
     void melden(const Pfad& pfad, const std::string& grund);
@@ -110,6 +116,7 @@ struct Journal::Werk {
     Beilage beilage;
     // Handed over by beilage_setzen(), under the mutex.
     Beilage beilage_neu;
+    const Ungesendet ungesendet;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -130,18 +137,25 @@ struct Journal::Werk {
     Pfad pfad;
     std::FILE* datei = nullptr;
     std::FILE* beilage_datei = nullptr;
+    // A journal given up stays open, unwritten, for its lock: no other
+    // instance takes its companion for an ended run's while this one writes it.
+    std::FILE* gesperrt = nullptr;
     std::string lauf;
     bool aufgegeben = false;
     // Bytes of whole rows in the file: a failed write is cut back to this.
-    uint64_t laenge = 0;
+    uint64_t laenge = 0, beilage_laenge = 0;
+    // Rows the companion could not take since its last good write.
+    uint64_t beilage_verloren = 0;
+    // A failed write could not be cut back: the companion ends in part of a row.
+    bool beilage_zerrissen = false;
     // Written rows not yet on the disk itself, and when they last were.
     bool ungesichert = false;
     std::chrono::steady_clock::time_point gesichert;
     std::string bytes, beilage_bytes;
 };
 
-Journal::Journal(Pfad ordner, std::string name, Beilage beilage)
-    : werk_(std::make_shared<Werk>(std::move(ordner), std::move(name), std::move(beilage)))
+Journal::Journal(Pfad ordner, std::string name, Beilage beilage, Ungesendet ungesendet)
+    : werk_(std::make_shared<Werk>(std::move(ordner), std::move(name), std::move(beilage), std::move(ungesendet)))
 {
     thread_ = std::thread([werk = werk_] { werk->schreiber(); });
 }
@@ -281,6 +295,9 @@ void Journal::Werk::schreiber()
     if (beilage_datei)
         std::fclose(beilage_datei);
     beilage_datei = nullptr;
+    if (gesperrt)
+        std::fclose(gesperrt);
+    gesperrt = nullptr;
     lock.lock();
     offen.clear();
     fertig = true;
@@ -293,25 +310,40 @@ void Journal::Werk::aufraeumen()
     std::error_code ec;
     std::vector<JournalDatei> dateien;
     const auto jetzt = fs::file_time_type::clock::now();
+    // The bytes of every file, to add a run's companions to its journal:
+    // the budget is all that a run leaves behind.
+    std::vector<std::pair<std::string, uint64_t>> alle;
     for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec)) {
         const std::string name = it->path().filename().u8string();
         std::error_code fehler;
-        if (!ist_journal_name(name) || !it->is_regular_file(fehler))
+        if (name.rfind(ANFANG, 0) != 0 || !it->is_regular_file(fehler))
+            continue;
+        const uint64_t groesse = it->file_size(fehler);
+        alle.emplace_back(name, fehler ? 0 : groesse);
+        if (!ist_journal_name(name))
             continue;
         const auto geschrieben = it->last_write_time(fehler);
-        const uint64_t groesse = it->file_size(fehler);
         if (fehler)
             continue;
         const auto alter = std::chrono::duration_cast<std::chrono::seconds>(jetzt - geschrieben);
-        dateien.push_back({name, int64_t(alter.count()), groesse, datei_gesperrt(it->path())});
+        dateien.push_back({name, int64_t(alter.count()), 0, datei_gesperrt(it->path()),
+                           ungesendet && ungesendet(it->path())});
+    }
+    // Its companions: "ZEV_journal_X.*", not "ZEV_journal_X_2.*".
+    const auto stamm = [](const std::string& journal) {
+        return journal.substr(0, journal.size() - (sizeof ENDE - 1)) + ".";
+    };
+    for (JournalDatei& d : dateien) {
+        const std::string s = stamm(d.name);
+        for (const auto& [datei, groesse] : alle)
+            if (datei.compare(0, s.size(), s) == 0)
+                d.groesse += groesse;
     }
     for (const std::string& weg : journale_zum_entfernen(std::move(dateien), name)) {
-        fs::remove(ordner / fs::u8path(weg), ec);
-        // Its companions go with it: "ZEV_journal_X.*", not "ZEV_journal_X_2.*".
-        const std::string stamm = weg.substr(0, weg.size() - (sizeof ENDE - 1)) + ".";
-        for (fs::directory_iterator it(ordner, ec), ende; !ec && it != ende; it.increment(ec))
-            if (it->path().filename().u8string().compare(0, stamm.size(), stamm) == 0)
-                fs::remove(it->path(), ec);
+        const std::string s = stamm(weg);
+        for (const auto& [datei, groesse] : alle)
+            if (datei.compare(0, s.size(), s) == 0)
+                fs::remove(ordner / fs::u8path(datei), ec);
     }
 }
 
@@ -373,7 +405,9 @@ void Journal::Werk::beilage_oeffnen()
 
 void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
 {
-    if (aufgegeben || zeilen.empty() || (!datei && !oeffnen()))
+    if (zeilen.empty() || (!aufgegeben && !datei && !oeffnen()))
+        return;
+    if (aufgegeben && !beilage_datei)
         return;
     // The bytes a save of these rows writes.
     bytes.clear();
@@ -381,47 +415,79 @@ void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
     try {
         for (const Zeile& zeile : zeilen) {
             const Telegramm* telegramm = std::get_if<Telegramm>(&zeile);
-            textmodus_schreiben(log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)),
-                                bytes);
+            if (!aufgegeben)
+                textmodus_schreiben(
+                    log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)), bytes);
             if (beilage_datei)
                 beilage.zeile(zeile, lauf, beilage_bytes);
         }
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
         bytes = std::string();
+        beilage_bytes = std::string();
+        beilage_verloren += zeilen.size();
         aufgeben(pfad, ENOMEM);
         return;
     }
     // Handed to the system now: a killed program loses nothing written here.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), datei) != bytes.size()) {
-        const int fehler = errno;
-        // A full disk took part of a row: the file ends with the last whole one.
-        datei_kuerzen(datei, laenge);
-        aufgeben(pfad, fehler);
-        return;
+    if (!aufgegeben) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), datei) != bytes.size()) {
+            const int fehler = errno;
+            // A full disk took part of a row: the file ends with the last whole one.
+            datei_kuerzen(datei, laenge);
+            aufgeben(pfad, fehler);
+        } else {
+            laenge += bytes.size();
+            ungesichert = true;
+        }
     }
-    laenge += bytes.size();
-    ungesichert = true;
     // The companion follows the journal: its rows are there first.
-    if (beilage_datei
-        && std::fwrite(beilage_bytes.data(), 1, beilage_bytes.size(), beilage_datei) != beilage_bytes.size()) {
-        std::fclose(beilage_datei);
-        beilage_datei = nullptr;
-    }
+    if (beilage_datei)
+        beilage_schreiben(zeilen.size());
     if (std::chrono::steady_clock::now() - gesichert >= SICHERN_ABSTAND)
         sichern();
 }
 
+void Journal::Werk::beilage_schreiben(size_t zeilen)
+{
+    // A row cut off by an earlier failure that could not be cut back gets
+    // its end: the next row starts on a line of its own.
+    if (beilage_zerrissen)
+        beilage_bytes.insert(0, "\r\n");
+    const size_t geschrieben = std::fwrite(beilage_bytes.data(), 1, beilage_bytes.size(), beilage_datei);
+    if (geschrieben == beilage_bytes.size()) {
+        beilage_laenge += beilage_bytes.size();
+        beilage_zerrissen = false;
+        ungesichert = true;
+        if (beilage_verloren > 0)
+            std::fprintf(stderr, "zev-datalogger: %s is written again; %llu rows before could not be written to it\n",
+                         beilage_offen.u8string().c_str(), static_cast<unsigned long long>(beilage_verloren));
+        beilage_verloren = 0;
+        return;
+    }
+    // A full disk: the rows of this batch are lost to the companion alone,
+    // and the next batch tries again.
+    const int fehler = errno;
+    if (beilage_verloren == 0)
+        std::fprintf(stderr, "zev-datalogger: cannot write %s: %s; its rows are lost to it until it can be written again\n",
+                     beilage_offen.u8string().c_str(), std::strerror(fehler));
+    beilage_verloren += zeilen;
+    if (!datei_kuerzen(beilage_datei, beilage_laenge)) {
+        beilage_laenge += geschrieben;
+        beilage_zerrissen = beilage_zerrissen || geschrieben > 0;
+    }
+}
+
 void Journal::Werk::sichern()
 {
-    const bool offen_und_neu = ungesichert && datei;
+    const bool neu = ungesichert;
     ungesichert = false;
-    if (!offen_und_neu)
+    if (!neu)
         return;
     gesichert = std::chrono::steady_clock::now();
     if (beilage_datei)
         datei_auf_platte(beilage_datei);
-    if (!datei_auf_platte(datei))
+    if (datei && !datei_auf_platte(datei))
         aufgeben(pfad, errno);
 }
 
@@ -429,12 +495,11 @@ void Journal::Werk::aufgeben(const Pfad& wo, int fehler)
 {
     melden(wo, std::generic_category().message(fehler));
     aufgegeben = true;
-    if (datei)
+    if (datei && beilage_datei && !gesperrt)
+        gesperrt = datei;
+    else if (datei)
         std::fclose(datei);
     datei = nullptr;
-    if (beilage_datei)
-        std::fclose(beilage_datei);
-    beilage_datei = nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     offen.clear();
 }
@@ -451,10 +516,15 @@ void Journal::Werk::melden(const Pfad& wo, const std::string& grund)
                  wo.u8string().c_str(), grund.c_str());
 }
 
-std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage)
+bool journal_abgeschaltet()
 {
     const char* aus = std::getenv("ZEV_NO_JOURNAL");
-    if (aus && *aus && std::strcmp(aus, "0") != 0)
+    return aus && *aus && std::strcmp(aus, "0") != 0;
+}
+
+std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage, Journal::Ungesendet ungesendet)
+{
+    if (journal_abgeschaltet())
         return nullptr;
     const Pfad daten = daten_ordner();
     if (daten.empty()) {
@@ -464,7 +534,8 @@ std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage)
     const time_t jetzt = time(nullptr);
     const std::tm start = ortszeit(jetzt);
     try {
-        return std::make_unique<Journal>(daten / "journal", journal_name(start), std::move(beilage));
+        return std::make_unique<Journal>(daten / "journal", journal_name(start), std::move(beilage),
+                                         std::move(ungesendet));
     } catch (const std::system_error& e) {
         std::fprintf(stderr, "zev-datalogger: cannot start the journal: %s; this run is not journalled\n",
                      e.what());

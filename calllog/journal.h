@@ -38,15 +38,16 @@ bool ist_journal_name(const std::string& name);
 struct JournalDatei {
     std::string name;
     int64_t alter;    // seconds since it was last written; negative when in the future
-    uint64_t groesse; // bytes
+    uint64_t groesse; // bytes, its companions' included
     bool offen;       // another running instance writes it
+    bool ungesendet = false;  // a companion still holds what was never delivered
 };
 
 // The files to remove, counted newest first (a time in the future counts as
 // now): those older than JOURNAL_MAX_SEKUNDEN, and those beyond
 // JOURNAL_MAX_BYTES in all. Never `aktuell`, a name that is not a journal's,
-// an open one, the newest JOURNAL_BEHALTEN_ANZAHL, or one written within
-// JOURNAL_BEHALTEN_SEKUNDEN.
+// an open one, an unsent one, the newest JOURNAL_BEHALTEN_ANZAHL, or one
+// written within JOURNAL_BEHALTEN_SEKUNDEN.
 std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateien,
                                                 const std::string& aktuell);
 
@@ -62,11 +63,15 @@ public:
         std::function<void(const Zeile&, const std::string& lauf, std::string& out)> zeile;
     };
 
+    // Whether the journal at the path still has a companion that holds
+    // something undelivered: retention keeps such a run.
+    using Ungesendet = std::function<bool(const Pfad& journal)>;
+
     // Starts the writer, which first removes old journals (and their
     // companions) from `ordner`. The folder and the file `name` are made with
     // the first row; the file stays locked against other instances' retention
     // while this one runs.
-    Journal(Pfad ordner, std::string name, Beilage beilage = {});
+    Journal(Pfad ordner, std::string name, Beilage beilage = {}, Ungesendet ungesendet = {});
     // Ends as beenden() does, waiting for as long as the disk takes.
     ~Journal();
     Journal(const Journal&) = delete;
@@ -98,7 +103,9 @@ private:
     std::thread thread_;
 };
 
-// This run's journal in the user's data folder; none when ZEV_NO_JOURNAL is
-// set to anything but "" or "0", or when the journal cannot be started (said
-// on stderr).
-std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage = {});
+// Whether ZEV_NO_JOURNAL turns the journal off (set to anything but "" or "0").
+bool journal_abgeschaltet();
+
+// This run's journal in the user's data folder; none when journal_abgeschaltet(),
+// or when the journal cannot be started (said on stderr).
+std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage = {}, Journal::Ungesendet ungesendet = {});

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "tests/common/test_files.h"
@@ -71,7 +72,7 @@ TEST(Ausgang, CompanionOfTheJournalNumbersTelegramsInOrder)
     t.adresse = 5;
     t.status = 1;
     {
-        Journal journal(ordner / "j", name, ausgang_beilage());
+        Journal journal(ordner / "j", name, ausgang_beilage("rx"));
         journal.eintragen(LogRecord{"verbunden", "", "", ""});
         for (int i = 0; i < 3; ++i)
             journal.eintragen(Journal::Zeile(t));
@@ -83,13 +84,32 @@ TEST(Ausgang, CompanionOfTheJournalNumbersTelegramsInOrder)
     AusgangNachricht n;
     ASSERT_TRUE(leser.naechste(n));
     EXPECT_EQ(n.art, 'E');
-    EXPECT_NE(n.json.find("\"lauf\":\"2026_12_15_140709\",\"ereignis\":\"verbunden\""), std::string::npos);
+    // The run: its journal's start and an id of this process.
+    const size_t lauf = n.json.find("\"lauf\":\"2026_12_15_140709-");
+    ASSERT_NE(lauf, std::string::npos) << n.json;
+    EXPECT_EQ(n.json.substr(lauf + 26 + 8), "\",\"ereignis\":\"verbunden\"}") << n.json;
     for (int nr = 1; nr <= 3; ++nr) {
         ASSERT_TRUE(leser.naechste(n));
         EXPECT_EQ(n.art, 'T');
         EXPECT_NE(n.json.find(",\"nr\":" + std::to_string(nr) + ","), std::string::npos) << n.json;
     }
     EXPECT_FALSE(leser.naechste(n));
+}
+
+TEST(Ausgang, RunsOfOneSecondAndOneNameStillDiffer)
+{
+    // Two processes (two boxes with one receiver name) start in the same second.
+    Telegramm t;
+    t.status = 1;
+    std::set<std::string> laeufe;
+    for (int i = 0; i < 2; ++i) {
+        std::string zeile;
+        ausgang_beilage("rx").zeile(Journal::Zeile(t), "ZEV_journal_2026_12_15_140709", zeile);
+        EXPECT_NE(zeile.find(",\"empfaenger\":\"rx\","), std::string::npos) << zeile;
+        const size_t a = zeile.find("\"lauf\":\"") + 8;
+        laeufe.insert(zeile.substr(a, zeile.find('"', a) - a));
+    }
+    EXPECT_EQ(laeufe.size(), 2u);
 }
 
 TEST(Ausgang, CompanionSetLaterStartsWithTheNextRowsAndStays)
@@ -102,11 +122,11 @@ TEST(Ausgang, CompanionSetLaterStartsWithTheNextRowsAndStays)
     // The first row is written on its own: the companion was not there yet.
     ASSERT_TRUE(warte_bis([&] { return fs::exists(ordner / "j/ZEV_journal_2026_12_15_140709.csv"); }));
     EXPECT_TRUE(journal.beilage_datei().empty());
-    journal.beilage_setzen(ausgang_beilage());
+    journal.beilage_setzen(ausgang_beilage("rx"));
     journal.eintragen(Journal::Zeile(t));
     // A second one changes nothing: the numbers go on.
     ASSERT_TRUE(warte_bis([&] { return !journal.beilage_datei().empty(); }));
-    journal.beilage_setzen(ausgang_beilage());
+    journal.beilage_setzen(ausgang_beilage("rx"));
     journal.eintragen(Journal::Zeile(t));
     journal.beenden();
     AusgangLeser leser;

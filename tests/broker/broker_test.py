@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, free_port, retained  # noqa: E402
+from helfer import Lauf, broker_starten, free_port, retained, stop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 COUNT = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
@@ -45,17 +45,7 @@ with open(conf, "w") as f:
 
 
 def broker_start():
-    p = lauf.start(["mosquitto", "-c", conf], stdout=open(os.path.join(work, "broker.log"), "a"),
-                   stderr=subprocess.STDOUT)
-    wait_for(lambda: subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "probe", "-n"],
-                                    capture_output=True).returncode == 0, "the broker")
-    return p
-
-
-def stop(p, sig=signal.SIGTERM):
-    if p.poll() is None:
-        p.send_signal(sig)
-        p.wait(timeout=30)
+    return broker_starten(lauf, conf, port, os.path.join(work, "broker.log"))
 
 
 sim_socket = os.path.join(work, "sim.sock")

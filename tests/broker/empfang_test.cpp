@@ -34,7 +34,7 @@ TEST(GefolgtLesen, TakesWhatTheProgramPublishes)
     t.modus = 255;
     t.rssi = 255;
     // A name the directory does not hold reads "unbekannt"; a real one comes back in Windows-1252.
-    const std::optional<Gefolgt> g = gefolgt_lesen(THEMA, telegramm_json(t, 3, "lauf"), "Klinik", GEFOLGT);
+    const std::optional<Gefolgt> g = gefolgt_lesen(THEMA, telegramm_json(t, 3, "lauf", "Haus B"), "Klinik", GEFOLGT);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->empfaenger, "Haus B");
     EXPECT_EQ(g->t.zeit, t.zeit);

@@ -2,6 +2,7 @@
 (all killed at its end), waiting with a generous bound, a free loopback port."""
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -57,3 +58,17 @@ def retained(port, topic, *options):
     """The retained message of `topic`, read by mosquitto_sub; empty when none comes within 5 s."""
     return subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), *options, "-t", topic,
                            "-C", "1", "-W", "5"], capture_output=True, text=True).stdout.strip()
+
+
+def broker_starten(lauf, conf, port, log):
+    """Debian's mosquitto with the configuration `conf`, its log appended to `log`; once it answers."""
+    p = lauf.start(["mosquitto", "-c", conf], stdout=open(log, "a"), stderr=subprocess.STDOUT)
+    lauf.wait_for(lambda: subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(port), "-t", "probe", "-n"],
+                                         capture_output=True).returncode == 0, "the broker")
+    return p
+
+
+def stop(p, sig=signal.SIGTERM):
+    if p.poll() is None:
+        p.send_signal(sig)
+        p.wait(timeout=30)

@@ -81,9 +81,9 @@ TEST_F(IsoZeit, TelegramMessageHasEveryField)
     t.rssi = 200;
     t.modus = TASTER_LEBENDMELDUNG;
     t.status = STATUS_LOW_BATT | STATUS_K | 1;
-    EXPECT_EQ(telegramm_json(t, 17, "2026_12_15_235600"),
-              "{\"zeit\":\"2026-12-15T23:56:02.042+00:00\",\"nr\":17,\"lauf\":\"2026_12_15_235600\","
-              "\"name\":\"unbekannt\",\"adresse\":123456,\"status\":193,\"rufart\":160,"
+    EXPECT_EQ(telegramm_json(t, 17, "2026_12_15_235600-0a1b2c3d", "Haus A"),
+              "{\"zeit\":\"2026-12-15T23:56:02.042+00:00\",\"nr\":17,\"lauf\":\"2026_12_15_235600-0a1b2c3d\","
+              "\"empfaenger\":\"Haus A\",\"name\":\"unbekannt\",\"adresse\":123456,\"status\":193,\"rufart\":160,"
               "\"rufart_text\":\"Taster Lebendmeldung low batt K\",\"signal\":200,\"low_batt\":true,"
               "\"pilotton_ausfall\":false,\"k\":true,\"por\":false,\"lebendmeldung\":true}");
     EXPECT_EQ(ereignis_json("Verbindung getrennt", 1797378962, 5, "x"),

@@ -136,6 +136,14 @@ TEST(JournalRetention, WhichFilesGo)
                       {{j[0], -400 * TAG, 190 * MB, false}, {j[1], -300 * TAG, 5 * MB, false},
                        {j[2], 0, 7 * MB, true}},
                       {}});
+    // A run whose outbox was never delivered stays like an open one, and counts.
+    std::vector<JournalDatei> ungesendet = reihe({400, 90, 31, 30, 29, 20, 10, 9}, 1);
+    ungesendet[1].ungesendet = true;
+    faelle.push_back({"a run never delivered stays, however old", ungesendet, {j[0], j[2]}});
+    std::vector<JournalDatei> zaehlt = reihe({17, 16, 15, 14, 13, 12, 11, 10}, 25);
+    zaehlt[1].ungesendet = true;
+    zaehlt[1].groesse = 60 * MB;
+    faelle.push_back({"a run never delivered counts in the budget", zaehlt, {j[0]}});
     // Journals from the future (a clock set back) are new, so the old ones go first.
     std::vector<JournalDatei> zukunft = reihe({-400, -300, -200, -100, -50, 40, 50, 60}, 1);
     faelle.push_back({"times in the future count as now", zukunft, {j[5], j[6], j[7]}});
