@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$1
 src=$2
+. "$src/tests/helpers.sh"
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: creating a user for the test needs root"
     exit 77
