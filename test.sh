@@ -16,6 +16,9 @@ zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libcla
     mosquitto mosquitto-clients openssl lintian man-db bsdextrautils util-linux
 
 jobs=$(nproc)
+# Most tests wait (for a broker, a timer, wine) more than they compute, and
+# each window test has a display of its own: twice as many as there are cores.
+test_jobs=$((2 * jobs))
 # Each stage says how long it took.
 stage_start=$SECONDS
 stage() {
@@ -51,7 +54,7 @@ cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
 
 stage "build and tests with ThreadSanitizer"
 # The reader, the journal's writer and the window share state: a race in our
@@ -59,12 +62,12 @@ stage "build and tests with ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-tsan --output-on-failure -j"$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-tsan --output-on-failure -j"$test_jobs"
 
 stage "build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEV_PACKAGE_TEST=ON >/dev/null
 cmake --build build -j"$jobs"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$test_jobs"
 
 if [ "${ZEV_SKIP_WINDOWS:-}" = 1 ]; then
     echo "== Windows: skipped (ZEV_SKIP_WINDOWS=1)"

@@ -12,7 +12,8 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: creating a user for the test needs root"
     exit 77
 fi
-benutzer=zev-wine-test
+# A name of this run's own: another run on the same machine has its own user.
+benutzer=zev-wine-$$
 home=/home/$benutzer
 work=$(mktemp -d)
 cleanup() {
