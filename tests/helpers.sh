@@ -32,3 +32,10 @@ wait_for() {
     echo "timed out after $bound s waiting for: $1" >&2
     return 1
 }
+
+# Asks the X window titled $1 to close, as its close box does, once it is
+# shown: a request that comes while the program is still starting is lost.
+close_when_shown() {
+    timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no window '$1' shown"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../tools/scripts/close_window.py" "$1"
+}

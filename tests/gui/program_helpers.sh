@@ -19,7 +19,8 @@ start_program() { # the shipped program in $work with the simulator preloaded an
     wait_for '[ "$(stat opens)" -eq 1 ]'
 }
 end_program() { # asks the main window to close; fails unless the program ends cleanly
-    python3 "$src/tools/scripts/close_window.py" "$title"
+    close_when_shown "$title"
+    wait_for '! kill -0 "$pid" 2>/dev/null' 60 || fail "the program did not end on the close request"
     local status=0
     wait "$pid" || status=$?
     pid=""

@@ -63,7 +63,8 @@ wait_for '[ -S "$HIDSIM_SOCKET" ] && [ "$(stat enumerations 2>/dev/null || echo 
     || fail "the packaged program does not poll: $(cat "$work/stderr")"
 "$build/hidsim" --socket "$HIDSIM_SOCKET" plug >/dev/null
 wait_for '[ "$(stat opens)" -eq 1 ]' 20 || fail "the packaged program does not open the receiver"
-python3 "$src/tools/scripts/close_window.py" "$title"
+close_when_shown "$title"
+wait_for '! kill -0 "$pid" 2>/dev/null' 60 || fail "the packaged program did not end on the close request"
 wait "$pid" || fail "the packaged program ended with status $?: $(cat "$work/stderr")"
 pid=""
 echo "package unpacks, passes lintian and runs"
