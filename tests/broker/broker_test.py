@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, broker_starten, free_port, retained, stop  # noqa: E402
+from helfer import Lauf, broker_starten, free_port, retained, simulator_answers, stop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 COUNT = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
@@ -61,7 +61,7 @@ def program_start(n):
     p = lauf.start([os.path.join(build, "zev-datalogger"), "--broker", f"mqtt://127.0.0.1:{port}",
                     "--standort", "Haus 1", "--empfaenger", "rx"], cwd=work, env=penv,
                    stderr=open(os.path.join(work, f"prog{n}.err"), "w"))
-    wait_for(lambda: os.path.exists(sim_socket), "the simulator's socket")
+    wait_for(lambda: simulator_answers(build, sim_socket), "the simulator's socket")
     return p
 
 
@@ -110,6 +110,11 @@ def journal_addresses(run):
         return [int(row[2][:-1]) for row in csv.reader(f) if len(row) == 4 and row[3] == "Taster REQ"]
 
 
+def journal_complete():
+    """Whether the first run's journal holds a row for every report the simulator handed over."""
+    return len(journal_addresses(0)) >= int(json.loads(sim(["stats"])[0])["reports_delivered"])
+
+
 def received():
     """(lauf, nr, adresse) of every telegram the subscriber got, in arrival order."""
     out = []
@@ -152,8 +157,7 @@ with lauf:
     wait_for(lambda: taken(COUNT), "the program to read every report")
     time.sleep(max(0.0, OUTAGE - (time.monotonic() - t_stop)))
     broker = broker_start()
-    # The journal's writer takes the last rows within a second.
-    time.sleep(1.5)
+    wait_for(journal_complete, "the journal to hold every telegram read")
     logged = journal_addresses(0)
     wait_for(lambda: len(unique_in_order(received())) >= len(logged), f"{len(logged)} telegrams at the subscriber",
              120)
@@ -177,7 +181,7 @@ with lauf:
     stop(broker)
     send(COUNT + 1, COUNT + 200)
     wait_for(lambda: taken(COUNT + 200), "the program to read the last reports")
-    time.sleep(1.5)
+    wait_for(journal_complete, "the journal to hold the last telegrams")
     stop(prog, signal.SIGKILL)
     logged = journal_addresses(0)
     broker = broker_start()

@@ -48,6 +48,13 @@ class Lauf:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
+def simulator_answers(build, sock):
+    """Whether the simulator preloaded into a program takes commands: its
+    socket's file is there a moment before it listens."""
+    return subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "stats"],
+                          capture_output=True).returncode == 0
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

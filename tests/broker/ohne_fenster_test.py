@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, free_port, retained  # noqa: E402
+from helfer import Lauf, free_port, retained, simulator_answers  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_headless_")
@@ -44,7 +44,7 @@ with lauf:
         prog = lauf.start([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
                            f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx"],
                           cwd=work, env=env, stderr=open(os.path.join(work, "prog.err"), "w"))
-        wait_for(lambda: os.path.exists(sock), "the simulator's socket")
+        wait_for(lambda: simulator_answers(build, sock), "the simulator's socket")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
         for i in range(1, 51):
             subprocess.run([*hidsim, "send", f"RX;050;001;{i:03};000;000;000;001"], check=True, capture_output=True)

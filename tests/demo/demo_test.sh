@@ -16,11 +16,8 @@ pid=""
 trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 # The program's journal stays in the scratch folder.
 export XDG_DATA_HOME="$work/data"
-fail() { echo "FAIL: $*"; [ -f "$work/demo.log" ] && cat "$work/demo.log"; exit 1; }
-wait_for() { # condition as a shell expression, retried for up to 60 s
-    for _ in $(seq 600); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
+. "$src/tests/helpers.sh"
+zev_diagnose() { if [ -f "$work/demo.log" ]; then cat "$work/demo.log"; fi; }
 
 echo "== sample directory and scenario"
 # An editor that saves the directory as UTF-8 or with other line ends, or a

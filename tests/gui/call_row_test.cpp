@@ -171,6 +171,12 @@ TEST_F(CallRowTest, ARowIsStampedWhenItsReportArrived)
                           for (int i = 0; i < 5000 && hidsim::stats().reports_delivered < 3u * (gruppe + 1); ++i)
                               wxMilliSleep(2);
                           ASSERT_EQ(hidsim::stats().reports_delivered, 3u * (gruppe + 1));
+                          // The reader stamps a report before it reads again: once it
+                          // has, the last one's time lies behind us.
+                          const unsigned long gelesen = hidsim::stats().reads;
+                          for (int i = 0; i < 5000 && hidsim::stats().reads <= gelesen; ++i)
+                              wxMilliSleep(2);
+                          ASSERT_GT(hidsim::stats().reads, gelesen);
                           zeiten.insert(zeit_text(time(nullptr)));
                           // The next group arrives seconds later.
                           wxMilliSleep(2100);
@@ -183,7 +189,11 @@ TEST_F(CallRowTest, ARowIsStampedWhenItsReportArrived)
         char adresse[16];
         std::snprintf(adresse, sizeof adresse, "%8d1", i);
         EXPECT_EQ(zelle(1 + i, 2), adresse);
-        EXPECT_EQ((i < 3 ? erste_zeit : zweite_zeit).count(zelle(1 + i, 0)), 1u) << zelle(1 + i, 0);
+        // Between the times before its group was sent and after it was read
+        // (the text sorts as the time does).
+        const std::set<std::string>& zeiten = i < 3 ? erste_zeit : zweite_zeit;
+        EXPECT_LE(*zeiten.begin(), zelle(1 + i, 0));
+        EXPECT_LE(zelle(1 + i, 0), *zeiten.rbegin());
         EXPECT_NE(zelle(1 + i, 0), zeit_text(zu));
     }
 }

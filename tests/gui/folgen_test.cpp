@@ -170,8 +170,10 @@ protected:
                   "--empfaenger", "Haus B", static_cast<char*>(nullptr));
             _exit(127);
         }
-        EXPECT_TRUE(warte_bis([&] { return std::filesystem::exists(sock); }));
-        return bau + "/hidsim --socket '" + sock + "'";
+        // The socket's file is there before it takes connections: wait until it answers.
+        const std::string hidsim = bau + "/hidsim --socket '" + sock + "'";
+        EXPECT_TRUE(warte_bis([&] { return std::system((hidsim + " stats >/dev/null 2>&1").c_str()) == 0; }));
+        return hidsim;
     }
 
     int port_ = 0;

@@ -1,18 +1,16 @@
 # Shared by the tests that start the shipped program with the simulator
 # preloaded; sourced once $build and $work are set. Kills a program still
-# running ($pid) and removes $work when the test ends.
+# running ($pid) and removes $work when the test ends; a failure shows the
+# program's stderr.
+. "$(dirname "${BASH_SOURCE[0]}")/../helpers.sh"
 pid=""
 trap 'if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/stderr" ] && cat "$work/stderr"; exit 1; }
+zev_diagnose() { if [ -f "$work/stderr" ]; then cat "$work/stderr"; fi; }
 export HIDSIM_SOCKET="$work/sim.sock" HIDSIM_START=plugged
 unset ZEV_NO_JOURNAL
 title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
 sim() { "$build/hidsim" --socket "$HIDSIM_SOCKET" "$@" >/dev/null; }
 stat() { "$build/hidsim" --socket "$HIDSIM_SOCKET" stats | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-wait_for() { # condition as a shell expression, retried for up to 20 s
-    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
 start_program() { # the shipped program in $work with the simulator preloaded and plugged; sets $pid
     HIDSIM_START=plugged LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" \
         2>"$work/stderr" &
@@ -21,7 +19,8 @@ start_program() { # the shipped program in $work with the simulator preloaded an
     wait_for '[ "$(stat opens)" -eq 1 ]'
 }
 end_program() { # asks the main window to close; fails unless the program ends cleanly
-    python3 "$src/tools/scripts/close_window.py" "$title"
+    close_when_shown "$title"
+    wait_for '! kill -0 "$pid" 2>/dev/null' 60 || fail "the program did not end on the close request"
     local status=0
     wait "$pid" || status=$?
     pid=""

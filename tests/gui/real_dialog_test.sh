@@ -11,11 +11,8 @@ export HIDSIM_SOCKET="$work/sim.sock"
 # The program's journal stays in the scratch folder.
 export XDG_DATA_HOME="$work/data"
 title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
-fail() { echo "$*"; ls -la "$work/cwd" "$work/other"; exit 1; }
-wait_for() { # condition as a shell expression, retried for up to 20 s
-    for _ in $(seq 200); do eval "$1" && return 0; sleep 0.1; done
-    fail "timed out waiting for: $1"
-}
+. "$src/tests/helpers.sh"
+zev_diagnose() { ls -la "$work/cwd" "$work/other"; }
 
 mkdir -p "$work/cwd" "$work/other"
 printf '"aus dem Arbeitsordner","","",""\r' >"$work/cwd/log.csv"

@@ -265,7 +265,6 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
     senden("RX;050;001;064;226;001;000;001");
     ASSERT_TRUE(warte_bis([&] { return zeilen() > 0 && grid->GetBatchCount() == 0; }));
     grid->Scroll(0, 0);
-    const wxImage fenster = fertiges_bild(grid->GetGridRowLabelWindow());
     const wxSize label(grid->GetRowLabelSize(), grid->GetRowSize(0));
     wxBitmap bitmap(label.x + 10, label.y + 10, 24);
     {
@@ -276,9 +275,27 @@ TEST_F(WindowTest, TextsDrawnFromKeptLayoutsLookAsTheToolkitDrawsThem)
         wxGridRowHeaderRendererDefault().DrawBorder(*grid, dc, rect);
     }
     const wxImage toolkit = bitmap.ConvertToImage();
+    const auto am_rand = [&](int x, int y) { return x < 2 || x >= label.x - 2 || y == 0 || y == label.y - 1; };
+    const auto rand_gleich = [&](const wxImage& bild) {
+        for (int y = 0; y < std::min(label.y, bild.GetHeight()); ++y)
+            for (int x = 0; x < std::min(label.x, bild.GetWidth()); ++x)
+                if (am_rand(x, y) && (bild.GetRed(x, y) != toolkit.GetRed(x, y) ||
+                                      bild.GetGreen(x, y) != toolkit.GetGreen(x, y) ||
+                                      bild.GetBlue(x, y) != toolkit.GetBlue(x, y)))
+                    return false;
+        return true;
+    };
+    // On a busy machine the label window reaches the screen late (read back
+    // black until then): the screen is read until it shows the border, and
+    // what it shows last is compared.
+    wxImage fenster;
+    warte_bis([&] {
+        fenster = fertiges_bild(grid->GetGridRowLabelWindow());
+        return rand_gleich(fenster);
+    });
     for (int y = 0; y < label.y; ++y)
         for (int x = 0; x < std::min(label.x, fenster.GetWidth()); ++x)
-            if (x < 2 || x >= label.x - 2 || y == 0 || y == label.y - 1) {
+            if (am_rand(x, y)) {
                 SCOPED_TRACE(::testing::Message() << x << "," << y);
                 EXPECT_EQ(fenster.GetRed(x, y), toolkit.GetRed(x, y));
                 EXPECT_EQ(fenster.GetGreen(x, y), toolkit.GetGreen(x, y));

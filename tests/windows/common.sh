@@ -1,4 +1,5 @@
 # Helpers for the Windows tests under wine, sourced with the build and source folders set.
+. "$src/tests/helpers.sh"
 wine=$src/tools/windows/wine.sh
 
 # A free TCP port on the loopback for the simulator.
@@ -14,14 +15,6 @@ sim() {
     printf '%s\n' "$answer"
 }
 stat() { sim stats 2>/dev/null | python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-
-# Condition as a shell expression, retried for up to $2 seconds (default 60: wine is slow to start).
-wait_for() {
-    local tries=$(( ${2:-60} * 10 ))
-    for _ in $(seq "$tries"); do eval "$1" 2>/dev/null && return 0; sleep 0.1; done
-    echo "timed out waiting for: $1"
-    return 1
-}
 
 # Asks the window with this title to close, as its close box does.
 close_window() { python3 "$src/tools/scripts/close_window.py" "$@"; }

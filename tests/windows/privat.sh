@@ -7,6 +7,7 @@ set -euo pipefail
 test=$1
 build=$2
 src=$3
+. "$src/tests/helpers.sh"
 privat=$(mktemp -d)
 trap 'rm -rf "$privat"' EXIT
 chmod 700 "$privat"

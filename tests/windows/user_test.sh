@@ -7,11 +7,13 @@
 set -euo pipefail
 build=$1
 src=$2
+. "$src/tests/helpers.sh"
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: creating a user for the test needs root"
     exit 77
 fi
-benutzer=zev-wine-test
+# A name of this run's own: another run on the same machine has its own user.
+benutzer=zev-wine-$$
 home=/home/$benutzer
 work=$(mktemp -d)
 cleanup() {
