@@ -8,6 +8,7 @@ makes it slow. The telegrams are sent at the slowed rate.
 
 Usage (under a display, see bench/program.sh):
   program.py BUILD SHIM [--cases a,b,...] [--tempo 0.1] [--fast 2000] [--quiet 4]
+             [--keep FOLDER]
 
 BUILD holds zev-datalogger, libhidsim.so and bench_sender; SHIM is
 libuhr_shim.so. The site is that of bench/throughput.py's --overview: 1024
@@ -56,8 +57,8 @@ CASES = {
 class Counted:
     """The program under callgrind with its clock slowed."""
 
-    def __init__(self, args, work, extra):
-        self.work, self.tempo = work, args.tempo
+    def __init__(self, args, work, extra, case):
+        self.work, self.tempo, self.case = work, args.tempo, case
         self.sock = os.path.join(work, "sim.sock")
         self.out = os.path.join(work, "cg")
         env = dict(os.environ, HIDSIM_SOCKET=self.sock, HIDSIM_START="plugged",
@@ -73,6 +74,7 @@ class Counted:
         throughput.wait_for(lambda: os.path.exists(self.sock) and self.stats_or_none(), 300, "the simulator socket")
         throughput.wait_for(lambda: throughput.find_window("^%s$" % re.escape(self.titel)), 300, "the main window")
         self.dumps = 0
+        self.keep = args.keep and os.path.join(os.path.abspath(args.keep), self.case)
 
     stats_or_none = throughput.Program.stats_or_none
     stats = throughput.Program.stats
@@ -93,6 +95,10 @@ class Counted:
                 found = re.search(r"^totals: (\d+)", f.read(), re.M)
             totals[name] = int(found.group(1)) if found else 0
         main = totals.get("%s.%d.%d-01" % (self.out, self.proc.pid, self.dumps), 0)
+        if self.keep:
+            os.makedirs(self.keep, exist_ok=True)
+            for name in totals:
+                shutil.copy(name, self.keep)
         return sum(totals.values()), main
 
     def open_overview(self, histories):
@@ -122,7 +128,7 @@ def count(args, name):
     broker_procs, extra = throughput.broker_start(work) if publishing else ([], [])
     try:
         throughput.write_site(os.path.join(work, "konfig.vlk"))
-        prog = Counted(args, work, extra)
+        prog = Counted(args, work, extra, name)
         if overview:
             prog.open_overview(histories)
         n = args.fast if rate >= 100 else args.quiet
@@ -160,6 +166,7 @@ def main():
     p.add_argument("--tempo", type=float, default=0.1, help="the program's clock against the real one")
     p.add_argument("--fast", type=int, default=2000, help="telegrams counted at 1000/s")
     p.add_argument("--quiet", type=int, default=4, help="telegrams counted at the quiet rates")
+    p.add_argument("--keep", help="a folder to keep each case's callgrind files in (for callgrind_annotate)")
     args = p.parse_args()
     args.build, args.shim = os.path.abspath(args.build), os.path.abspath(args.shim)
     print("load average at start: %s" % open("/proc/loadavg").read().strip(), flush=True)
