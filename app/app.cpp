@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/utils.h>
 
 #include "app/ende.h"
@@ -24,6 +25,13 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     broker_einstellungen_laden(broker_einstellungen());
     if (!befehlszeile_lesen(argumente))
         return false;
+    // After every burst of events the toolkit would send an update-UI and an
+    // idle event to every window (with three histories open, a fifth of a
+    // telegram's cost at 1000/s); only the windows that ask for them get
+    // them (wxWS_EX_PROCESS_UI_UPDATES). Menus are brought up to date when
+    // they open, either way.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     hauptfenster_zeigen();
     ende_abfangen();
     return true;
