@@ -12,8 +12,8 @@ Usage (under a display, see bench/program.sh):
 
 BUILD holds zev-datalogger, libhidsim.so and bench_sender; SHIM is
 libuhr_shim.so. The site is that of bench/throughput.py's --overview: 1024
-named participants and 4096 unknown senders taking turns. Cases, each
-counted from zeroing the counters to the dump after its last telegram (a
+named participants and 4096 unknown senders taking turns, each heard once
+at 1000/s before the count. Cases, each counted from zeroing the counters to the dump after its last telegram (a
 quiet case: one interval after it, so a fade after the last one counts):
   closed       1000/s, overview closed, --fast telegrams
   open         1000/s, overview open and sorted by "Zuletzt"
@@ -92,7 +92,9 @@ class Counted:
         totals = {}
         for name in glob.glob(pattern):
             with open(name) as f:
-                found = re.search(r"^totals: (\d+)", f.read(), re.M)
+                # The count since the zeroing, as callgrind_annotate shows it;
+                # after a zeroing a file's "totals" line can be larger.
+                found = re.search(r"^summary: (\d+)", f.read(), re.M)
             totals[name] = int(found.group(1)) if found else 0
         main = totals.get("%s.%d.%d-01" % (self.out, self.proc.pid, self.dumps), 0)
         if self.keep:
@@ -132,9 +134,11 @@ def count(args, name):
         if overview:
             prog.open_overview(histories)
         n = args.fast if rate >= 100 else args.quiet
-        # The site's first telegrams (every participant new) are left out.
-        warm = min(cycle, 2 * n) if rate >= 100 else 2
-        subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, "%g" % (rate * args.tempo), str(warm),
+        # Every participant heard once at 1000/s first: the site's first
+        # telegrams (each participant new) are left out, and the log table
+        # is full and scrolls.
+        warm = cycle
+        subprocess.run([os.path.join(args.build, "bench_sender"), prog.sock, "%g" % (1000 * args.tempo), str(warm),
                         "0", str(cycle)], check=True, stdout=subprocess.DEVNULL)
         throughput.wait_for(lambda: prog.stats()["reports_delivered"] >= warm, 600, "the first telegrams")
         # A quiet case starts as the site does: a pause, then the telegrams.

@@ -133,7 +133,8 @@ std::vector<int> LogGrid::stand() const
     std::vector<int> s{GetGridCursorRow(), GetGridCursorCol(), GetRowLabelSize(), GetColLabelSize(),
                        IsEnabled(), wxWindow::FindFocus() == GetGridWindow(), GetGridWindow()->GetClientSize().x,
                        GetGridWindow()->GetClientSize().y, GetDefaultRowSize(),
-                       pixelhoehe(GetDefaultCellFont(), schriften_[0]), pixelhoehe(GetLabelFont(), schriften_[1])};
+                       schrift(GetDefaultCellFont(), schriften_[0]).hoehe, schriften_[0].nummer,
+                       schrift(GetLabelFont(), schriften_[1]).hoehe, schriften_[1].nummer};
     int x = 0;
     GetViewStart(&x, nullptr);
     s.push_back(x);
@@ -148,13 +149,14 @@ std::vector<int> LogGrid::stand() const
     return s;
 }
 
-int LogGrid::pixelhoehe(const wxFont& font, Schrift& kenne) const
+const LogGrid::Schrift& LogGrid::schrift(const wxFont& font, Schrift& kenne) const
 {
     const double skala = GetDPIScaleFactor();
     if (!kenne.font.IsOk() || kenne.font.GetRefData() != font.GetRefData() || kenne.skala != skala) {
         kenne.font = font;
         kenne.skala = skala;
         kenne.hoehe = font.GetPixelSize().y;
+        ++kenne.nummer;
     }
-    return kenne.hoehe;
+    return kenne;
 }

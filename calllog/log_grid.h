@@ -28,17 +28,19 @@ private:
     // Keeps the pixels of the cells, the row labels and the column labels.
     void vorraete_binden();
 
-    // A font's height in pixels. wxFont::GetPixelSize makes a screen DC and
-    // measures a text at every call (about 90 000 instructions), so it is
-    // asked again only for another font or scale. The kept font holds its
-    // data, whose address then stands for it: changing a font shared so
-    // gives it new data.
+    // A font's height in pixels, and a number that changes with the font
+    // (another font of the same height draws other pixels). wxFont::
+    // GetPixelSize makes a screen DC and measures a text at every call (about
+    // 90 000 instructions), so it is asked again only for another font or
+    // scale. The kept font holds its data, whose address then stands for it:
+    // changing a font shared so gives it new data.
     struct Schrift {
         wxFont font;
         double skala = 0;
         int hoehe = 0;
+        int nummer = 0;
     };
-    int pixelhoehe(const wxFont& font, Schrift& kenne) const;
+    const Schrift& schrift(const wxFont& font, Schrift& kenne) const;
     mutable std::array<Schrift, 2> schriften_;
 
     std::vector<int> vorher_;
