@@ -7,8 +7,8 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "app/dialog_pfad.h"
 #include "app/bildlauf.h"
+#include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"

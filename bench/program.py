@@ -7,14 +7,15 @@ animations) fire at their own rates in the program's time while callgrind
 makes it slow. The telegrams are sent at the slowed rate.
 
 Usage (under a display, see bench/program.sh):
-  program.py BUILD SHIM [--cases a,b,...] [--tempo 0.1] [--fast 2000] [--quiet 4]
+  program.py BUILD SHIM [--cases a,b,...] [--tempo 0.1] [--fast 2000] [--quiet 3]
              [--keep FOLDER]
 
 BUILD holds zev-datalogger, libhidsim.so and bench_sender; SHIM is
 libuhr_shim.so. The site is that of bench/throughput.py's --overview: 1024
 named participants and 4096 unknown senders taking turns, each heard once
-at 1000/s before the count. Cases, each counted from zeroing the counters to the dump after its last telegram (a
-quiet case: one interval after it, so a fade after the last one counts):
+at 1000/s before the count. Cases, each counted from zeroing the counters
+to the dump after its last telegram (a quiet case: one interval after it,
+so a fade after the last one counts):
   closed       1000/s, overview closed, --fast telegrams
   open         1000/s, overview open and sorted by "Zuletzt"
   histories    1000/s, as open with the histories of its first three rows
@@ -169,7 +170,7 @@ def main():
     p.add_argument("--cases", default=",".join(CASES))
     p.add_argument("--tempo", type=float, default=0.1, help="the program's clock against the real one")
     p.add_argument("--fast", type=int, default=2000, help="telegrams counted at 1000/s")
-    p.add_argument("--quiet", type=int, default=4, help="telegrams counted at the quiet rates")
+    p.add_argument("--quiet", type=int, default=3, help="telegrams counted at the quiet rates")
     p.add_argument("--keep", help="a folder to keep each case's callgrind files in (for callgrind_annotate)")
     args = p.parse_args()
     args.build, args.shim = os.path.abspath(args.build), os.path.abspath(args.shim)
