@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/msgdlg.h>
+#include <wx/event.h>
 #include <wx/utils.h>
 
 #include "app/ende.h"
@@ -39,6 +40,13 @@ bool ZEV_DataLoggerFrmApp::OnInit()
         CallAfter([this] { ExitMainLoop(); });
         return true;
     }
+    // After every burst of events the toolkit would send an update-UI and an
+    // idle event to every window (with three histories open, a fifth of a
+    // telegram's cost at 1000/s); only the windows that ask for them get
+    // them (wxWS_EX_PROCESS_UI_UPDATES). Menus are brought up to date when
+    // they open, either way.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     hauptfenster_zeigen();
     ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();

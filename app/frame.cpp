@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "app/bildlauf.h"
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
 #include "app/ids.h"
@@ -167,6 +168,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     // All sizes are meant at 96 dpi and grow with the display's scaling.
     WxLogGrid = new LogGrid(this, ID_GRID, FromDIP(wxPoint(3, 3)), FromDIP(wxSize(775, 549)), wxWANTS_CHARS);
+    ohne_ueberblendung(WxLogGrid);
     rastergroessen_setzen();
     LogTable* table = new LogTable();
     table->AppendRows(1);

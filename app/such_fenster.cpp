@@ -121,6 +121,8 @@ SuchFenster::SuchFenster(ZEV_DataLoggerFrm* haupt) : wxFrame(haupt, wxID_ANY, "S
         if (suche_ && suche_->anzahl() > 0)
             treffer_zeigen(i >= 0 ? size_t(i) : 0);
     });
+    // The program sends update-UI events only to the windows that ask.
+    WxImLogZeigen->SetExtraStyle(WxImLogZeigen->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     WxImLogZeigen->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(suche_ && suche_->anzahl() > 0); });
     WxTimerSuche.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { schritt(); });
     Bind(wxEVT_CLOSE_WINDOW, &SuchFenster::OnClose, this);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/bildlauf.h"
 #include "app/fensterplatz.h"
 #include "app/frame.h"
 #include "app/uebersicht_fenster.h"
@@ -138,6 +139,7 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     wxPanel* panel = new wxPanel(this);
     WxPlot = new VerlaufPlot(panel, verlauf_, std::move(schwelle));
     WxListe = new VerlaufListe(panel, verlauf_);
+    ohne_ueberblendung(WxListe);
     WxImLogZeigen = new wxButton(panel, wxID_ANY, "Im Log zeigen");
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxPlot, wxSizerFlags(2).Expand());
@@ -146,6 +148,8 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     panel->SetSizer(spalte);
 
     WxImLogZeigen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { im_log_zeigen(); });
+    // The program sends update-UI events only to the windows that ask.
+    WxImLogZeigen->SetExtraStyle(WxImLogZeigen->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     WxImLogZeigen->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
         const long i = gewaehlt();
         e.Enable(i < 0 || verlauf_.eigen(size_t(i)));

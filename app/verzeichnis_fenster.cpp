@@ -82,8 +82,11 @@ VerzeichnisFenster::VerzeichnisFenster(ZEV_DataLoggerFrm* haupt) : wxFrame(haupt
     WxHinzufuegen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { hinzufuegen(); });
     WxAendern->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { aendern(); });
     WxEntfernen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { entfernen(); });
-    for (wxButton* knopf : {WxAendern, WxEntfernen})
+    for (wxButton* knopf : {WxAendern, WxEntfernen}) {
+        // The program sends update-UI events only to the windows that ask.
+        knopf->SetExtraStyle(knopf->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
         knopf->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(gewaehlt() >= 0); });
+    }
     // The Konfiguration menu's own commands: the same dialog, the same file.
     WxSpeichern->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { haupt_->Mnuspeichern1012Click(e); });
     WxSpeichernUnter->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { haupt_->Mnuspeichern1010Click(e); });

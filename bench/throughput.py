@@ -45,6 +45,7 @@ unknown senders taking turns, twice per run back to back: with the participant
 overview closed, and open (Ctrl+T) and sorted by "Zuletzt" (a click on its
 header), so that every update re-sorts it. With --histories N the open case
 also opens the histories of the overview's first N rows (Enter on each row).
+With --broker as well, only the open case, publishing to a local mosquitto.
 """
 import argparse
 import json
@@ -406,7 +407,8 @@ def main():
     p.add_argument("--load-during", type=int, default=0, help="rows of a log opened while the reports come")
     p.add_argument("--search", default="", help="text searched with Ctrl+F 2 s after the first report")
     p.add_argument("--broker", action="store_true",
-                   help="only the rates, each with publishing to a local mosquitto off and on")
+                   help="only the rates, each with publishing to a local mosquitto off and on; with --overview, "
+                        "only the overview open and publishing")
     p.add_argument("--overview", action="store_true",
                    help="only the rates, each with the participant overview closed and open")
     p.add_argument("--histories", type=int, default=0,
@@ -420,7 +422,11 @@ def main():
     for r in args.rates.split(","):
         if r:
             count = int(float(r) * args.seconds)
-            if args.broker:
+            if args.broker and args.overview:
+                cases.append(("%s/s overview open%s, publishing" % (r, " + %d histories" % args.histories
+                                                                    if args.histories else ""),
+                              float(r), count, "open+broker"))
+            elif args.broker:
                 cases.append(("%s/s broker off" % r, float(r), count, None))
                 cases.append(("%s/s broker on" % r, float(r), count, "broker"))
             elif args.overview:
@@ -436,8 +442,8 @@ def main():
     results = {c[0]: [] for c in cases}
     for run in range(args.runs):
         for name, rate, count, overview in cases:
-            r = measure(args, rate, count, args.preload, None if overview == "broker" else overview,
-                        overview == "broker")
+            r = measure(args, rate, count, args.preload, overview.split("+")[0] if overview and overview != "broker"
+                        else None, overview is not None and overview.endswith("broker"))
             results[name].append(r)
             print("  run %d %-12s sent %6d delivered %6d dropped %6d saved %6d %-8s lost: sender late %d, program %d"
                   "  CPU %5.1f %%  p50 %6.1f ms  p99 %6.1f ms  journal %.2f s  (sent in %.2f s, sender late up to %.1f ms%s)"

@@ -1,6 +1,7 @@
 #include "broker/nachricht.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/cp1252.h"
 #include "common/ortszeit.h"
@@ -56,13 +57,41 @@ std::string json_text(std::string_view roh)
 
 std::string iso_zeit(time_t zeit, unsigned ms)
 {
-    const std::tm l = ortszeit(zeit);
-    const int64_t versatz = ortsversatz(zeit) / 60;
-    const int64_t betrag = versatz < 0 ? -versatz : versatz;
-    char out[48];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d.%03u%c%02d:%02d", l.tm_year + 1900, l.tm_mon + 1,
-                  l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec, ms % 1000, versatz < 0 ? '-' : '+', int(betrag / 60),
-                  int(betrag % 60));
+    // The local date, time and offset of the last second asked, kept per
+    // thread: working them out from the zone's rules costs several thousand
+    // instructions, and a busy site's telegrams come many to a second. A zone
+    // set anew through TZ is seen.
+    struct Sekunde {
+        bool gueltig = false;
+        time_t zeit = 0;
+        bool hat_tz = false;
+        std::string tz, vorn, hinten;
+    };
+    thread_local Sekunde s;
+    const char* tz = std::getenv("TZ");
+    if (!s.gueltig || s.zeit != zeit || s.hat_tz != (tz != nullptr) || (tz && s.tz != tz)) {
+        const std::tm l = ortszeit(zeit);
+        const int64_t versatz = ortsversatz(zeit) / 60;
+        const int64_t betrag = versatz < 0 ? -versatz : versatz;
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.", l.tm_year + 1900, l.tm_mon + 1, l.tm_mday,
+                      l.tm_hour, l.tm_min, l.tm_sec);
+        s.vorn = text;
+        std::snprintf(text, sizeof text, "%c%02d:%02d", versatz < 0 ? '-' : '+', int(betrag / 60), int(betrag % 60));
+        s.hinten = text;
+        s.gueltig = true;
+        s.zeit = zeit;
+        s.hat_tz = tz != nullptr;
+        s.tz = tz ? tz : "";
+    }
+    const unsigned m = ms % 1000;
+    std::string out;
+    out.reserve(s.vorn.size() + 3 + s.hinten.size());
+    out += s.vorn;
+    out += char('0' + m / 100);
+    out += char('0' + m / 10 % 10);
+    out += char('0' + m % 10);
+    out += s.hinten;
     return out;
 }
 

@@ -101,15 +101,18 @@ void LogGrid::vorraete_binden()
     fenster_[1].vorrat.binden(GetGridRowLabelWindow(), oben, [this, zeilen](int verschoben, wxRegion& neu) {
         return zeilen(fenster_[1], GetGridRowLabelWindow(), verschoben, neu);
     });
-    // The column labels do not change with the rows.
-    fenster_[2].vorrat.binden(GetGridColLabelWindow(), [] { return 0; }, [this](int, wxRegion&) {
-        Fenster& f = fenster_[2];
+    // The column labels and the corner do not change with the rows.
+    const auto fest = [this](Fenster& f) {
         std::vector<int> jetzt = stand();
         const bool erlaubt = f.erlaubt && jetzt == f.gemalt;
         f.erlaubt = false;
         f.gemalt = std::move(jetzt);
         return erlaubt;
-    });
+    };
+    fenster_[2].vorrat.binden(GetGridColLabelWindow(), [] { return 0; },
+                              [this, fest](int, wxRegion&) { return fest(fenster_[2]); });
+    fenster_[3].vorrat.binden(GetGridCornerLabelWindow(), [] { return 0; },
+                              [this, fest](int, wxRegion&) { return fest(fenster_[3]); });
 }
 
 void LogGrid::zeilen_zeichnen(int ab)
@@ -130,7 +133,8 @@ std::vector<int> LogGrid::stand() const
     std::vector<int> s{GetGridCursorRow(), GetGridCursorCol(), GetRowLabelSize(), GetColLabelSize(),
                        IsEnabled(), wxWindow::FindFocus() == GetGridWindow(), GetGridWindow()->GetClientSize().x,
                        GetGridWindow()->GetClientSize().y, GetDefaultRowSize(),
-                       GetDefaultCellFont().GetPixelSize().y, GetLabelFont().GetPixelSize().y};
+                       schrift(GetDefaultCellFont(), schriften_[0]).hoehe, schriften_[0].nummer,
+                       schrift(GetLabelFont(), schriften_[1]).hoehe, schriften_[1].nummer};
     int x = 0;
     GetViewStart(&x, nullptr);
     s.push_back(x);
@@ -143,4 +147,16 @@ std::vector<int> LogGrid::stand() const
         s.push_back(block.GetRightCol());
     }
     return s;
+}
+
+const LogGrid::Schrift& LogGrid::schrift(const wxFont& font, Schrift& kenne) const
+{
+    const double skala = GetDPIScaleFactor();
+    if (!kenne.font.IsOk() || kenne.font.GetRefData() != font.GetRefData() || kenne.skala != skala) {
+        kenne.font = font;
+        kenne.skala = skala;
+        kenne.hoehe = font.GetPixelSize().y;
+        ++kenne.nummer;
+    }
+    return kenne;
 }

@@ -28,6 +28,21 @@ private:
     // Keeps the pixels of the cells, the row labels and the column labels.
     void vorraete_binden();
 
+    // A font's height in pixels, and a number that changes with the font
+    // (another font of the same height draws other pixels). wxFont::
+    // GetPixelSize makes a screen DC and measures a text at every call (about
+    // 90 000 instructions), so it is asked again only for another font or
+    // scale. The kept font holds its data, whose address then stands for it:
+    // changing a font shared so gives it new data.
+    struct Schrift {
+        wxFont font;
+        double skala = 0;
+        int hoehe = 0;
+        int nummer = 0;
+    };
+    const Schrift& schrift(const wxFont& font, Schrift& kenne) const;
+    mutable std::array<Schrift, 2> schriften_;
+
     std::vector<int> vorher_;
     int zeilen_vorher_ = 0;
 
@@ -42,6 +57,6 @@ private:
         int zeilen = 0;
         std::vector<int> gemalt;
     };
-    std::array<Fenster, 3> fenster_;
+    std::array<Fenster, 4> fenster_;
     bool gebunden_ = false;
 };

@@ -132,7 +132,8 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
     // An update that draws only what changed, moving what was drawn before,
     // must leave the screen as a full repaint would: also after the user
     // selected, moved the cursor, scrolled or widened a column, and after a
-    // connection row that the window's bottom cut scrolls into view.
+    // connection row that the window's bottom cut scrolls into view; the
+    // corner as well.
     hidsim::plug();
     starten();
     wxGrid* grid = frame_->WxLogGrid;
@@ -173,12 +174,13 @@ TEST_F(WindowTest, AnUpdateShowsWhatARepaintOfEverythingShows)
         ASSERT_TRUE(warte_bis([&] { return grid->GetBatchCount() == 0; }));
         laufen_lassen(50);
         std::vector<wxImage> bilder;
-        for (wxWindow* fenster : {grid->GetGridWindow(), grid->GetGridRowLabelWindow(), grid->GetGridColLabelWindow()})
-            bilder.push_back(fertiges_bild(fenster));
+        wxWindow* const fenster[] = {grid->GetGridWindow(), grid->GetGridRowLabelWindow(),
+                                     grid->GetGridColLabelWindow(), grid->GetGridCornerLabelWindow()};
+        for (wxWindow* f : fenster)
+            bilder.push_back(fertiges_bild(f));
         grid->Refresh();
-        EXPECT_TRUE(gleich(bilder[0], fertiges_bild(grid->GetGridWindow())));
-        EXPECT_TRUE(gleich(bilder[1], fertiges_bild(grid->GetGridRowLabelWindow())));
-        EXPECT_TRUE(gleich(bilder[2], fertiges_bild(grid->GetGridColLabelWindow())));
+        for (size_t i = 0; i < bilder.size(); ++i)
+            EXPECT_TRUE(gleich(bilder[i], fertiges_bild(fenster[i]))) << "window " << i;
     }
 }
 
