@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a command on an X display of its own: a fresh Xvfb on a free display
+# Runs a command on an X display and with a configuration folder of its own: a fresh Xvfb on a free display
 # number, reachable only with a cookie in a private authority file. Tests that
 # read pixels back or type into the focused window run in parallel this way,
 # as no other test's window can cover theirs or take the focus.
@@ -38,4 +38,8 @@ fi
 display=:$(tr -d '\n' <"$dir/display")
 xauth -q -f "$dir/auth" add "$display" . "$cookie"
 export DISPLAY=$display XAUTHORITY=$dir/auth
+# Nor can another test's stored settings (window places, columns, the broker)
+# reach it: a configuration folder of its own too.
+export XDG_CONFIG_HOME=$dir/config
+mkdir -m 700 "$XDG_CONFIG_HOME"
 "$@"

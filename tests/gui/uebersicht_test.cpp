@@ -234,6 +234,8 @@ TEST_F(UebersichtFensterTest, ThresholdAndPlaceAreKeptForTheNextWindow)
     EXPECT_NE(fenster->WxZusammenfassung->GetLabel().Find(L"0 schwaches Signal"), wxNOT_FOUND);
 
     // Moved and sized by the user, closed, and the window made anew (as the next run does).
+    // A user's move comes after the first second, which is the system's own.
+    laufen_lassen(1100);
     const wxRect gewaehlt(40, 60, 700, 450);
     fenster->SetSize(gewaehlt);
     fenster->Close();
