@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <wx/fileconf.h>
@@ -74,8 +75,11 @@ void beiseite(const std::string& pfad, const std::string& grund)
 std::unique_ptr<wxConfigBase> einstellungen()
 {
     // The desktop's configuration folder, not a dot file in the home folder.
-    wxString ordner;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &ordner) || !wxIsAbsolutePath(ordner))
+    // The variable holds bytes (UTF-8), whatever the locale says: the
+    // toolkit's own reading would lose a folder with an umlaut under LANG=C.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    wxString ordner = xdg ? wxString::FromUTF8(xdg) : wxString();
+    if (!wxIsAbsolutePath(ordner))
         ordner = wxGetHomeDir() + "/.config";
     wxLogNull still;
     wxFileName::Mkdir(ordner, 0700, wxPATH_MKDIR_FULL);

@@ -55,19 +55,10 @@ Fensterplatz::Fensterplatz(wxTopLevelWindow* fenster, const wxString& name, cons
     fenster->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
         if (event.IsShown()) {
-            gezeigt_ = true;
-            seit_gezeigt_.Start();
             angekommen();
             fenster_->CallAfter([this] { angekommen(); });
         }
     });
-    const auto spaet = [this](wxEvent& event) {
-        event.Skip();
-        if (gezeigt_ && seit_gezeigt_.Time() < 1000)
-            angekommen();
-    };
-    fenster->Bind(wxEVT_MOVE, spaet);
-    fenster->Bind(wxEVT_SIZE, spaet);
 }
 
 void Fensterplatz::angekommen()

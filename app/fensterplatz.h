@@ -2,7 +2,6 @@
 // A second window's place: beside the main window as fenster_platz() decides,
 // or where the user last put it.
 #include <wx/gdicmn.h>
-#include <wx/stopwatch.h>
 #include <wx/string.h>
 
 #include <vector>
@@ -29,8 +28,4 @@ private:
     wxTopLevelWindow* fenster_;
     wxString name_;
     wxRect gesetzt_;
-    // Since it was shown: what the system still does to its place within the
-    // first second (a late answer of a busy display) is not the user's.
-    wxStopWatch seit_gezeigt_;
-    bool gezeigt_ = false;
 };

@@ -26,6 +26,7 @@
 #include "demo_daten.h"
 #include "overview/uebersicht.h"
 #include "receiver/link.h"
+#include "tests/common/test_files.h"
 
 namespace {
 
@@ -185,9 +186,10 @@ std::vector<T*> kinder(wxWindow* fenster)
 
 TEST_F(ScalingTest, TheOverviewsMessagesAreReadWholeOnALaptopScreen)
 {
-    wxString konfig_vorher;
-    const bool konfig_da = wxGetEnv("XDG_CONFIG_HOME", &konfig_vorher);
-    wxSetEnv("XDG_CONFIG_HOME", pfad("konfig"));
+    // As UTF-8 whatever the locale: the folder's name has an umlaut.
+    const char* konfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string konfig_vorher = konfig ? konfig : "";
+    umgebung_setzen("XDG_CONFIG_HOME", pfad("konfig").utf8_string());
     einstellungen()->DeleteGroup("Uebersicht");
     starten();
     menu(ID_MNU_UEBERSICHT);
@@ -285,10 +287,7 @@ TEST_F(ScalingTest, TheOverviewsMessagesAreReadWholeOnALaptopScreen)
 
     fenster->Close();
     einstellungen()->DeleteGroup("Uebersicht");
-    if (konfig_da)
-        wxSetEnv("XDG_CONFIG_HOME", konfig_vorher);
-    else
-        wxUnsetEnv("XDG_CONFIG_HOME");
+    umgebung_setzen("XDG_CONFIG_HOME", konfig_vorher);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <regex>
 
 #include <wx/spinctrl.h>
@@ -14,6 +15,7 @@
 #include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
+#include "tests/common/test_files.h"
 
 namespace {
 
@@ -190,23 +192,22 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
 // registry on Windows, cleared at the end).
 class Einstellungsordner {
 public:
+    // The folder's name has an umlaut: it goes into the environment as UTF-8,
+    // whatever the locale (the toolkit's conversion would leave it empty).
     explicit Einstellungsordner(const wxString& ordner)
     {
-        had_ = wxGetEnv("XDG_CONFIG_HOME", &alt_);
-        wxSetEnv("XDG_CONFIG_HOME", ordner);
+        const char* alt = std::getenv("XDG_CONFIG_HOME");
+        alt_ = alt ? alt : "";
+        umgebung_setzen("XDG_CONFIG_HOME", ordner.utf8_string());
     }
     ~Einstellungsordner()
     {
         einstellungen()->DeleteAll();
-        if (had_)
-            wxSetEnv("XDG_CONFIG_HOME", alt_);
-        else
-            wxUnsetEnv("XDG_CONFIG_HOME");
+        umgebung_setzen("XDG_CONFIG_HOME", alt_);
     }
 
 private:
-    bool had_;
-    wxString alt_;
+    std::string alt_;
 };
 
 TEST_F(UebersichtFensterTest, ThresholdAndPlaceAreKeptForTheNextWindow)
@@ -234,8 +235,6 @@ TEST_F(UebersichtFensterTest, ThresholdAndPlaceAreKeptForTheNextWindow)
     EXPECT_NE(fenster->WxZusammenfassung->GetLabel().Find(L"0 schwaches Signal"), wxNOT_FOUND);
 
     // Moved and sized by the user, closed, and the window made anew (as the next run does).
-    // A user's move comes after the first second, which is the system's own.
-    laufen_lassen(1100);
     const wxRect gewaehlt(40, 60, 700, 450);
     fenster->SetSize(gewaehlt);
     fenster->Close();
