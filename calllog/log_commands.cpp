@@ -26,7 +26,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
     bool ok;
     {
         wxBusyCursor busy;
-        ok = log_speichern(path, n, [&](size_t i) { return rows.zellen(i); });
+        ok = log_speichern(path, n, [&](size_t i) { return rows.cells(i); });
     }
     if (!ok)
         schreibfehler();
@@ -62,7 +62,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     LogGelesen gelesen = LogGelesen::ganz;
     try {
         gelesen = log_lesen(path, umfang, [&](LogRecord& record) {
-            rows.set_zellen(rows.size() - 1, record);
+            rows.set_cells(rows.size() - 1, record);
             rows.append(1);
             ++k;
         });

@@ -96,12 +96,12 @@ bool LogRows::cell_empty(size_t row, int col) const
     return (r.flags & TEXT) && text_zelle(r, col).empty();
 }
 
-LogRows::Zellen LogRows::zellen(size_t row) const
+LogRows::Cells LogRows::cells(size_t row) const
 {
     const Row& r = zeile(row);
     if (!(r.flags & TEXT))
         return zellen_texte(telegramm(r));
-    Zellen z;
+    Cells z;
     for (int c = 0; c < COLS; ++c)
         z[size_t(c)] = std::string(text_zelle(r, c));
     return z;
@@ -109,12 +109,12 @@ LogRows::Zellen LogRows::zellen(size_t row) const
 
 void LogRows::set_cell(size_t row, int col, const std::string& utf8)
 {
-    Zellen z = zellen(row);
+    Cells z = cells(row);
     z[size_t(col)] = utf8;
-    set_zellen(row, z);
+    set_cells(row, z);
 }
 
-void LogRows::set_zellen(size_t row, const Zellen& utf8)
+void LogRows::set_cells(size_t row, const Cells& utf8)
 {
     assert(row < size_);
     Row& r = zeile(row);
@@ -164,7 +164,7 @@ void LogRows::set_zellen(size_t row, const Zellen& utf8)
     block.belegt += laenge;
 }
 
-void LogRows::set_telegramm(size_t row, const Telegramm& t)
+void LogRows::set_telegram(size_t row, const Telegramm& t)
 {
     Row& r = zeile(row);
     r.wert = int64_t(uint64_t(t.zeit) << 8 | t.rssi);
@@ -185,7 +185,7 @@ void LogRows::clear_texts()
     }
     // Handed back at once, not kept as slack.
     std::vector<Block>().swap(pool_);
-    ++leerungen_;
+    ++clearings_;
 }
 
 std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen)

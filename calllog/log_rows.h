@@ -20,8 +20,8 @@ class LogRows {
 public:
     static constexpr int COLS = 4;
     // What a row costs besides its text.
-    static constexpr size_t zeile_bytes() { return sizeof(Row); }
-    using Zellen = std::array<std::string, COLS>;
+    static constexpr size_t row_bytes() { return sizeof(Row); }
+    using Cells = std::array<std::string, COLS>;
 
     size_t size() const { return size_; }
     void append(size_t n = 1);
@@ -31,23 +31,23 @@ public:
     std::string_view cell_view(size_t row, int col, std::string& platz) const;
     bool cell_empty(size_t row, int col) const;
     // All four cells.
-    Zellen zellen(size_t row) const;
+    Cells cells(size_t row) const;
     void set_cell(size_t row, int col, const std::string& utf8);
-    void set_zellen(size_t row, const Zellen& utf8);
+    void set_cells(size_t row, const Cells& utf8);
     // Makes the row this telegram's, red when it is flagged.
-    void set_telegramm(size_t row, const Telegramm& t);
+    void set_telegram(size_t row, const Telegramm& t);
     bool red(size_t row) const { return zeile(row).flags & ROT; }
     void set_red(size_t row) { zeile(row).flags |= ROT; }
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
     // How often the table was blanked: what was read of it before is gone.
-    uint64_t leerungen() const { return leerungen_; }
+    uint64_t clearings() const { return clearings_; }
 
     // Calls f(row, telegram) for each telegram row in [von, bis) from this
     // address, in order: one pass over the rows, no text made. Rows of text
     // (loaded from a file, connection rows, blanked ones) carry no telegram.
     template <class F>
-    void telegramme_von(uint32_t adresse, size_t von, size_t bis, F&& f) const
+    void telegrams_from(uint32_t adresse, size_t von, size_t bis, F&& f) const
     {
         for (size_t i = von; i < std::min(bis, size_);) {
             const Row* chunk = chunks_[i / CHUNK].get();
@@ -61,7 +61,7 @@ public:
     // Calls f(row, telegram, red) for each row in [von, bis), in order, with
     // no text made; the telegram is null for a row of text.
     template <class F>
-    void durchsehen(size_t von, size_t bis, F&& f) const
+    void for_each_row(size_t von, size_t bis, F&& f) const
     {
         for (size_t i = von; i < std::min(bis, size_);) {
             const Row* chunk = chunks_[i / CHUNK].get();
@@ -122,7 +122,7 @@ private:
         size_t groesse = 0, belegt = 0;
     };
     std::vector<Block> pool_;
-    uint64_t leerungen_ = 0;
+    uint64_t clearings_ = 0;
 };
 
 // What a cell shows of its text: up to the first line break, at most

@@ -57,9 +57,9 @@ void zeile_pruefen(const char* buf, size_t len)
         rows = LogRows();
     rows.append(1);
     const size_t r = rows.size() - 1;
-    rows.set_telegramm(r, *t);
+    rows.set_telegram(r, *t);
     pruefe(rows.red(r) == t->rot());
-    const LogRows::Zellen zellen = rows.zellen(r);
+    const LogRows::Cells zellen = rows.cells(r);
     pruefe(zellen == zellen_texte(*t));
     for (int spalte = 0; spalte < LogRows::COLS; ++spalte) {
         const std::string& zelle = zellen[size_t(spalte)];
