@@ -12,11 +12,11 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
     // The reader's state, not the event, tells: one event may stand for many
     // reports, and an earlier event may find the link already lost.
     bool verloren = false;
-    const std::vector<Bericht> berichte = readerThread->berichte_nehmen(verloren);
-    for (const Bericht& bericht : berichte) {
-        std::memcpy(strBuff, bericht.text.data(), bericht.text.size());
-        strBuff[bericht.text.size()] = 0;
-        ruf_protokollieren(bericht.ankunft, bericht.ms);
+    const std::vector<HidReport> reports = readerThread->take_reports(verloren);
+    for (const HidReport& report : reports) {
+        std::memcpy(strBuff, report.text.data(), report.text.size());
+        strBuff[report.text.size()] = 0;
+        ruf_protokollieren(report.ankunft, report.ms);
     }
     if (verloren) {
         // The reader has ended on the failed read.

@@ -11,7 +11,7 @@
 class ZEV_DataLoggerFrm;
 
 // One report as the reader took it from the receiver.
-struct Bericht {
+struct HidReport {
     std::string text;
     // When it was read: its row's time stamp, however long it waits for the window.
     time_t ankunft;
@@ -32,7 +32,7 @@ public:
     // The reports read since the last call, oldest first, each text as if
     // followed by a zero byte. `verloren` is set when a read failed after
     // them: the reader has then ended.
-    std::vector<Bericht> berichte_nehmen(bool& verloren);
+    std::vector<HidReport> take_reports(bool& verloren);
 
 protected:
     ExitCode Entry() override;
@@ -41,6 +41,6 @@ private:
     ZEV_DataLoggerFrm* frame_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
-    std::vector<Bericht> berichte_;
+    std::vector<HidReport> reports_;
     bool verloren_ = false;
 };
