@@ -16,7 +16,7 @@
 #include "app/verlauf_fenster.h"
 #include "app/version.h"
 #include "broker/ausgang.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "calllog/log_grid.h"

@@ -10,7 +10,7 @@
 
 #include "app/standortsperre.h"
 #include "broker/ausgang.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "directory/directory_file.h"

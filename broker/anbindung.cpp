@@ -6,7 +6,7 @@
 #include "broker/broker_dialog.h"
 #include "broker/empfang.h"
 #include "broker/folgen.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/nachricht.h"
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
