@@ -7,8 +7,8 @@
 hid_device* connected_device = nullptr;
 hid_device_info* devices = nullptr;
 int verbunden = 0;
-unsigned char rxBuff[96];
-unsigned char strBuff[96];
+unsigned char rxBuff[PUFFER_LAENGE];
+unsigned char strBuff[PUFFER_LAENGE];
 
 bool ZEV_DataLoggerFrm::empfaenger_oeffnen()
 {
