@@ -14,6 +14,8 @@
 #include <wx/utils.h>
 
 #include "common/einstellungsdatei.h"
+#include "common/konfig_ordner_posix.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -62,10 +64,10 @@ void beiseite(const std::string& pfad, const std::string& grund)
     for (int i = 2; i < 100 && access(neu.c_str(), F_OK) == 0; ++i)
         neu = pfad + ".defekt-" + std::to_string(i);
     if (std::rename(pfad.c_str(), neu.c_str()) == 0)
-        std::fprintf(stderr, "zev-datalogger: Einstellungen %s: %s; beiseitegelegt als %s, es gelten die Voreinstellungen\n",
+        std::fprintf(stderr, ZEV_PROGRAMM ": Einstellungen %s: %s; beiseitegelegt als %s, es gelten die Voreinstellungen\n",
                      pfad.c_str(), grund.c_str(), neu.c_str());
     else
-        std::fprintf(stderr, "zev-datalogger: Einstellungen %s: %s und nicht beiseitezulegen\n", pfad.c_str(),
+        std::fprintf(stderr, ZEV_PROGRAMM ": Einstellungen %s: %s und nicht beiseitezulegen\n", pfad.c_str(),
                      grund.c_str());
 }
 
@@ -74,19 +76,17 @@ void beiseite(const std::string& pfad, const std::string& grund)
 std::unique_ptr<wxConfigBase> einstellungen()
 {
     // The desktop's configuration folder, not a dot file in the home folder.
-    wxString ordner;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &ordner) || !wxIsAbsolutePath(ordner))
-        ordner = wxGetHomeDir() + "/.config";
+    const wxString ordner = wxString::FromUTF8(konfig_ordner());
     wxLogNull still;
     wxFileName::Mkdir(ordner, 0700, wxPATH_MKDIR_FULL);
-    const wxString pfad = ordner + "/zev-datalogger.conf";
+    const wxString pfad = ordner + "/" ZEV_PROGRAMM ".conf";
     // Checked before the toolkit's reader sees it: a damaged file would stop
     // the start (an assertion, a message box before the window).
     const std::string datei_pfad = pfad.utf8_string();
     const std::string grund = unbrauchbar(datei_pfad);
     if (!grund.empty())
         beiseite(datei_pfad, grund);
-    auto datei = std::make_unique<wxFileConfig>("zev-datalogger", "", pfad, "", wxCONFIG_USE_LOCAL_FILE);
+    auto datei = std::make_unique<wxFileConfig>(ZEV_PROGRAMM, "", pfad, "", wxCONFIG_USE_LOCAL_FILE);
     // What the user does here is nobody else's business; a rewrite keeps the
     // mode made above.
     datei->SetUmask(0077);

@@ -7,6 +7,7 @@
 #include "calllog/log_table.h"
 #include "calllog/logfile.h"
 #include "common/ortszeit.h"
+#include "common/programm.h"
 
 extern time_t d;
 extern struct tm local;
@@ -39,7 +40,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
         return;
     const auto zu_gross_melden = [this] {
         wxMessageDialog(this, wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."),
-                        "Fehler", wxOK)
+                        FEHLER_TITEL, wxOK)
             .ShowModal();
     };
     wxBusyCursor busy;
