@@ -55,7 +55,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     // Two of them would read one receiver into two journals and publish each telegram twice.
     const Standortsperre sperre("ohne-fenster");
     if (sperre.belegt()) {
-        std::fprintf(stderr, ZEV_PROGRAMM ": --ohne-fenster already runs for this folder; not started twice\n");
+        std::fprintf(stderr, ZEV_PROGRAMM ": --ohne-fenster läuft für diesen Ordner schon; nicht zweimal gestartet\n");
         return 2;
     }
     eintraege_laden(KONFIG_DATEI);

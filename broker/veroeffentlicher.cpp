@@ -481,7 +481,7 @@ void Veroeffentlicher::Werk::senden()
         std::error_code ec;
         const uint64_t groesse = std::filesystem::file_size(leser.pfad(), ec);
         if (!ec && groesse > leser.position())
-            std::fprintf(stderr, ZEV_PROGRAMM ": %s: the last %llu bytes are no whole line; not published\n",
+            std::fprintf(stderr, ZEV_PROGRAMM ": %s: die letzten %llu Bytes sind keine ganze Zeile; nicht veröffentlicht\n",
                          leser.pfad().u8string().c_str(), static_cast<unsigned long long>(groesse - leser.position()));
         // Lines skipped at its end count as done too.
         if (!ec)
