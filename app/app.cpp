@@ -13,7 +13,7 @@
 #include "app/toolkit_texte.h"
 #include "app/version.h"
 #include "broker/broker_dialog.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 
 // The entry (main or WinMain) is start_posix.cpp or start_win.cpp.
 wxIMPLEMENT_APP_NO_MAIN(ZEV_DataLoggerFrmApp);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <wx/fileconf.h>
@@ -15,6 +14,8 @@
 #include <wx/utils.h>
 
 #include "common/einstellungsdatei.h"
+#include "common/konfig_ordner_posix.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ void beiseite(const std::string& pfad, const std::string& grund)
     for (int i = 2; i < 100 && access(neu.c_str(), F_OK) == 0; ++i)
         neu = pfad + ".defekt-" + std::to_string(i);
     if (std::rename(pfad.c_str(), neu.c_str()) == 0)
-        std::fprintf(stderr, "zev-datalogger: Einstellungen %s: %s; beiseitegelegt als %s, es gelten die Voreinstellungen\n",
+        std::fprintf(stderr, ZEV_PROGRAMM ": Einstellungen %s: %s; beiseitegelegt als %s, es gelten die Voreinstellungen\n",
                      pfad.c_str(), grund.c_str(), neu.c_str());
     else
-        std::fprintf(stderr, "zev-datalogger: Einstellungen %s: %s und nicht beiseitezulegen\n", pfad.c_str(),
+        std::fprintf(stderr, ZEV_PROGRAMM ": Einstellungen %s: %s und nicht beiseitezulegen\n", pfad.c_str(),
                      grund.c_str());
 }
 
@@ -75,22 +76,19 @@ void beiseite(const std::string& pfad, const std::string& grund)
 std::unique_ptr<wxConfigBase> einstellungen()
 {
     // The desktop's configuration folder, not a dot file in the home folder.
-    // The variable holds bytes (UTF-8), whatever the locale says: the
-    // toolkit's own reading would lose a folder with an umlaut under LANG=C.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    wxString ordner = xdg ? wxString::FromUTF8(xdg) : wxString();
-    if (!wxIsAbsolutePath(ordner))
-        ordner = wxGetHomeDir() + "/.config";
+    // Its bytes as UTF-8, whatever the locale: the toolkit's own reading of
+    // the variable would lose a folder with an umlaut under LANG=C.
+    const wxString ordner = wxString::FromUTF8(konfig_ordner());
     wxLogNull still;
     wxFileName::Mkdir(ordner, 0700, wxPATH_MKDIR_FULL);
-    const wxString pfad = ordner + "/zev-datalogger.conf";
+    const wxString pfad = ordner + "/" ZEV_PROGRAMM ".conf";
     // Checked before the toolkit's reader sees it: a damaged file would stop
     // the start (an assertion, a message box before the window).
     const std::string datei_pfad = pfad.utf8_string();
     const std::string grund = unbrauchbar(datei_pfad);
     if (!grund.empty())
         beiseite(datei_pfad, grund);
-    auto datei = std::make_unique<wxFileConfig>("zev-datalogger", "", pfad, "", wxCONFIG_USE_LOCAL_FILE);
+    auto datei = std::make_unique<wxFileConfig>(ZEV_PROGRAMM, "", pfad, "", wxCONFIG_USE_LOCAL_FILE);
     // What the user does here is nobody else's business; a rewrite keeps the
     // mode made above.
     datei->SetUmask(0077);

@@ -8,9 +8,11 @@
 
 #include <utility>
 
+#include "common/programm.h"
+
 namespace {
 
-const char THEMA[] = "zev-datalogger";
+const char THEMA[] = ZEV_PROGRAMM;
 const char HEBEN[] = "heben";
 // A window just started may not listen yet.
 constexpr int WARTEN_MS = 15000, SCHRITT_MS = 100;

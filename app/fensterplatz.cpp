@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/einstellungen.h"
-#include "common/fenster_platz.h"
+#include "common/fenster_geometrie.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/verlauf_fenster.h"
 #include "app/version.h"
 #include "broker/ausgang.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "calllog/log_grid.h"
@@ -26,6 +26,7 @@
 #include "overview/uebersicht.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
 
 void ZEV_DataLoggerFrm::schreibfehler_melden(wxWindow* parent)
 {
-    wxMessageDialog(parent, "Die Datei konnte nicht geschrieben werden.", "Fehler", wxOK).ShowModal();
+    wxMessageDialog(parent, "Die Datei konnte nicht geschrieben werden.", FEHLER_TITEL, wxOK).ShowModal();
 }
 
 void ZEV_DataLoggerFrm::CreateGUIControls()

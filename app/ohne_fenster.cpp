@@ -10,11 +10,12 @@
 
 #include "app/standortsperre.h"
 #include "broker/ausgang.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "directory/directory_file.h"
 #include "receiver/link.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool befehlszeile_lesen(const std::vector<std::string>& argumente)
     std::vector<std::string> rest;
     std::string fehler;
     if (!befehlszeile_anwenden(argumente, std::getenv("ZEV_BROKER_PASSWORD"), broker, rest, fehler)) {
-        std::fprintf(stderr, "zev-datalogger: %s\n", fehler.c_str());
+        std::fprintf(stderr, ZEV_PROGRAMM ": %s\n", fehler.c_str());
         return false;
     }
     if (broker.empfaenger.empty())
@@ -54,7 +55,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     // Two of them would read one receiver into two journals and publish each telegram twice.
     const Standortsperre sperre("ohne-fenster");
     if (sperre.belegt()) {
-        std::fprintf(stderr, "zev-datalogger: --ohne-fenster already runs for this folder; not started twice\n");
+        std::fprintf(stderr, ZEV_PROGRAMM ": --ohne-fenster läuft für diesen Ordner schon; nicht zweimal gestartet\n");
         return 2;
     }
     eintraege_laden(KONFIG_DATEI);
@@ -62,7 +63,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     // What is published goes through the journal's outbox: without it a
     // site box would publish nothing and say nothing.
     if (e.an && journal_abgeschaltet()) {
-        std::fprintf(stderr, "zev-datalogger: --ohne-fenster mit Broker braucht das Journal: ZEV_NO_JOURNAL "
+        std::fprintf(stderr, ZEV_PROGRAMM ": --ohne-fenster mit Broker braucht das Journal: ZEV_NO_JOURNAL "
                              "ist gesetzt, es würde nichts veröffentlicht\n");
         return 2;
     }
@@ -74,7 +75,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
         const std::optional<BrokerAdresse> adresse = broker_adresse(e, fehler);
         const Pfad daten = daten_ordner();
         if (!adresse || daten.empty()) {
-            std::fprintf(stderr, "zev-datalogger: %s\n", adresse ? "kein Datenordner" : fehler.c_str());
+            std::fprintf(stderr, ZEV_PROGRAMM ": %s\n", adresse ? "kein Datenordner" : fehler.c_str());
             return 2;
         }
         Journal* j = journal.get();

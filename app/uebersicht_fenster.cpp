@@ -29,6 +29,7 @@
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
 #include "overview/uebersicht_xlsx.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ void UebersichtFenster::speichern()
     folgen();
     bool ok;
     if (format == Exportformat::XLSX) {
-        ok = uebersicht_xlsx_speichern(modell_, {"ZEV DataLogger " ZEV_VERSION, zeitpunkt(heute)}, pfad);
+        ok = uebersicht_xlsx_speichern(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}, pfad);
     } else {
         const std::string bytes = uebersicht_csv(modell_);
         ok = datei_ersetzen(pfad, [&bytes](std::FILE* f) {
@@ -337,7 +338,7 @@ void UebersichtFenster::bericht()
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     folgen();
-    if (!text_schreiben(pfad, bericht_html(modell_, {"ZEV DataLogger " ZEV_VERSION, zeitpunkt(heute)}))) {
+    if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}))) {
         ZEV_DataLoggerFrm::schreibfehler_melden(this);
         return;
     }

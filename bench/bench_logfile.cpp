@@ -130,7 +130,7 @@ int main(int argc, char** argv)
                       adresse % 256, adresse / 256, unsigned(stati[i % (sizeof stati)]));
         const Telegramm t = *telegramm_dekodieren(report, sizeof report, start_zeit + time_t(i));
         table->rows().append(1);
-        table->rows().set_telegramm(before + i, t);
+        table->rows().set_telegram(before + i, t);
     }
     table->rows_appended(rows);
     const long filled_kib = peak_kib();

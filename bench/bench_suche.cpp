@@ -60,7 +60,7 @@ void live_anhaengen(LogRows& rows, size_t n, const std::vector<uint16_t>& namen)
     const size_t von = rows.size();
     rows.append(n);
     for (size_t i = von; i < rows.size(); ++i)
-        rows.set_telegramm(i, telegramm(i, namen));
+        rows.set_telegram(i, telegramm(i, namen));
 }
 
 void geladen_anhaengen(LogRows& rows, size_t n, const std::vector<uint16_t>& namen)
@@ -68,7 +68,7 @@ void geladen_anhaengen(LogRows& rows, size_t n, const std::vector<uint16_t>& nam
     const size_t von = rows.size();
     rows.append(n);
     for (size_t i = von; i < rows.size(); ++i)
-        rows.set_zellen(i, zellen_texte(telegramm(i, namen)));
+        rows.set_cells(i, zellen_texte(telegramm(i, namen)));
 }
 
 template <class Anhaengen>

@@ -42,7 +42,7 @@ void fuellen(LogRows& rows, size_t von, size_t bis, const std::vector<uint16_t>&
         t.modus = 1;
         t.status = i / REIHUM % 10 == 0 ? 0 : 1;
         t.name = a < BENANNT && t.status ? namen[a] : NAME_UNBEKANNT;
-        rows.set_telegramm(i, t);
+        rows.set_telegram(i, t);
     }
 }
 

@@ -6,12 +6,13 @@
 #include "broker/broker_dialog.h"
 #include "broker/empfang.h"
 #include "broker/folgen.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "broker/nachricht.h"
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "common/cp1252.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -34,16 +35,16 @@ void ZEV_DataLoggerFrm::broker_starten()
     std::string fehler;
     const std::optional<BrokerAdresse> adresse = broker_adresse(e, fehler);
     if (!adresse) {
-        std::fprintf(stderr, "zev-datalogger: %s Es wird nichts veröffentlicht.\n", fehler.c_str());
+        std::fprintf(stderr, ZEV_PROGRAMM ": %s Es wird nichts veröffentlicht.\n", fehler.c_str());
         return;
     }
     const Pfad daten = daten_ordner();
     if (daten.empty()) {
-        std::fprintf(stderr, "zev-datalogger: kein Datenordner für das Journal; es wird nichts veröffentlicht\n");
+        std::fprintf(stderr, ZEV_PROGRAMM ": kein Datenordner für das Journal; es wird nichts veröffentlicht\n");
         return;
     }
     if (!journal)
-        std::fprintf(stderr, "zev-datalogger: ohne Journal wird nur veröffentlicht, was frühere Läufe hinterließen\n");
+        std::fprintf(stderr, ZEV_PROGRAMM ": ohne Journal wird nur veröffentlicht, was frühere Läufe hinterließen\n");
     Journal* j = journal.get();
     if (j)
         j->beilage_setzen(ausgang_beilage(e.empfaenger));

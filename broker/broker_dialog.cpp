@@ -17,6 +17,7 @@
 
 #include "app/einstellungen.h"
 #include "broker/passwort.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void broker_einstellungen_speichern(const BrokerEinstellungen& e)
             c.Write(wxString("/Broker/") + f.schluessel, wxString::FromUTF8(e.*f.wert));
     // Never in the clear: without a protected store it is kept for this run only.
     if (!passwort_ablegen(e.passwort))
-        std::fprintf(stderr, "zev-datalogger: das Broker-Passwort konnte nicht geschützt abgelegt werden und gilt "
+        std::fprintf(stderr, ZEV_PROGRAMM ": das Broker-Passwort konnte nicht geschützt abgelegt werden und gilt "
                              "nur bis zum Ende des Programms\n");
     c.DeleteEntry(PASSWORT_KLAR);
     c.Write("/Broker/An", e.an);
@@ -134,7 +135,7 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
         std::string fehler;
         // Names that cannot form a topic are refused also while publishing is off.
         if (!namen_pruefen(neu, fehler) || (neu.an && !broker_adresse(neu, fehler))) {
-            wxMessageDialog(&dialog, wxString::FromUTF8(fehler), "Fehler", wxOK).ShowModal();
+            wxMessageDialog(&dialog, wxString::FromUTF8(fehler), FEHLER_TITEL, wxOK).ShowModal();
             continue;
         }
         e = neu;

@@ -3,7 +3,7 @@
 // configuration store (a file of the user's on Linux, the registry on Windows).
 #include <wx/window.h>
 
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 
 void broker_einstellungen_laden(BrokerEinstellungen& e);
 void broker_einstellungen_speichern(const BrokerEinstellungen& e);

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "calllog/telegram.h"
 
 // Larger messages are dropped unread; ours are about 350 bytes.

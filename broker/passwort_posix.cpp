@@ -10,6 +10,9 @@
 
 #include <libsecret/secret.h>
 
+#include "common/konfig_ordner_posix.h"
+#include "common/programm.h"
+
 namespace {
 
 // The file holds at most this much; a larger one is not ours.
@@ -46,7 +49,7 @@ bool schluesselbund_ablegen(const std::string& passwort)
     const gboolean gut =
         passwort.empty()
             ? (secret_password_clear_sync(schema(), nullptr, &fehler, "dienst", "broker", nullptr), fehler == nullptr)
-            : secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ZEV DataLogger: Broker-Passwort",
+            : secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, ZEV_PRODUKT ": Broker-Passwort",
                                          passwort.c_str(), nullptr, &fehler, "dienst", "broker", nullptr);
     if (fehler)
         g_error_free(fehler);
@@ -68,11 +71,7 @@ std::optional<std::string> schluesselbund_holen()
 
 std::string ordner()
 {
-    const char* c = std::getenv("XDG_CONFIG_HOME");
-    if (c && *c == '/')
-        return std::string(c) + "/zev-datalogger";
-    const char* h = std::getenv("HOME");
-    return std::string(h ? h : "") + "/.config/zev-datalogger";
+    return konfig_ordner() + "/" ZEV_PROGRAMM;
 }
 
 std::string datei()

@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include "common/programm.h"
+
 namespace {
 
 // Beside the other settings, as bytes only the same user on the same machine can read.
-const wchar_t* const SCHLUESSEL = L"Software\\ZEV DataLogger\\Broker";
+const wchar_t* const SCHLUESSEL = L"Software\\" ZEV_PRODUKT "\\Broker";
 const wchar_t* const WERT = L"PasswortGeschuetzt";
 
 } // namespace
@@ -19,7 +21,7 @@ bool passwort_ablegen(const std::string& passwort)
     }
     DATA_BLOB klar{DWORD(passwort.size()), reinterpret_cast<BYTE*>(const_cast<char*>(passwort.data()))};
     DATA_BLOB geschuetzt{};
-    if (!CryptProtectData(&klar, L"ZEV DataLogger: Broker-Passwort", nullptr, nullptr, nullptr,
+    if (!CryptProtectData(&klar, L"" ZEV_PRODUKT ": Broker-Passwort", nullptr, nullptr, nullptr,
                           CRYPTPROTECT_UI_FORBIDDEN, &geschuetzt))
         return false;
     HKEY k = nullptr;

@@ -17,6 +17,7 @@
 #include "broker/empfang.h"
 #include "broker/nachricht.h"
 #include "broker/vertrauen.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void Veroeffentlicher::Werk::zustand_setzen(Zustand z, const std::string& t)
     // Each change once on stderr, not every attempt.
     if (t != gemeldet) {
         gemeldet = t;
-        std::fprintf(stderr, "zev-datalogger: %s:%d: %s\n", adresse.host.c_str(), adresse.port, t.c_str());
+        std::fprintf(stderr, ZEV_PROGRAMM ": %s:%d: %s\n", adresse.host.c_str(), adresse.port, t.c_str());
         if (geaendert)
             geaendert();
     }
@@ -480,7 +481,7 @@ void Veroeffentlicher::Werk::senden()
         std::error_code ec;
         const uint64_t groesse = std::filesystem::file_size(leser.pfad(), ec);
         if (!ec && groesse > leser.position())
-            std::fprintf(stderr, "zev-datalogger: %s: the last %llu bytes are no whole line; not published\n",
+            std::fprintf(stderr, ZEV_PROGRAMM ": %s: die letzten %llu Bytes sind keine ganze Zeile; nicht veröffentlicht\n",
                          leser.pfad().u8string().c_str(), static_cast<unsigned long long>(groesse - leser.position()));
         // Lines skipped at its end count as done too.
         if (!ec)

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "common/datei.h"
 
 class Veroeffentlicher {

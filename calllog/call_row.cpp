@@ -26,7 +26,7 @@ void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft, uint16_t ms)
 
     // Every view takes this one value and renders its texts itself.
     const int r = zeile_anhaengen();
-    log_table()->rows().set_telegramm(size_t(r), *telegramm);
+    log_table()->rows().set_telegram(size_t(r), *telegramm);
     if (journal)
         journal->eintragen(*telegramm);
     uebersicht_->empfangen(*telegramm);

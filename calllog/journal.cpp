@@ -14,6 +14,7 @@
 
 #include "common/ortszeit.h"
 #include "common/textfile.h"
+#include "common/programm.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ bool Journal::beenden(std::chrono::milliseconds grenze)
         else if (!w.fertig_wecker.wait_for(lock, grenze, fertig)) {
             lock.unlock();
             thread_.detach();
-            std::fprintf(stderr, "zev-datalogger: the journal in %s may be incomplete: its disk does not answer\n",
+            std::fprintf(stderr, ZEV_PROGRAMM ": das Journal in %s ist womöglich unvollständig: sein Datenträger antwortet nicht\n",
                          w.ordner.u8string().c_str());
             return false;
         }
@@ -392,7 +393,7 @@ void Journal::Werk::beilage_oeffnen()
     // What the companion cannot hold is lost to it, not to the journal.
     beilage_datei = datei_neu_oeffnen(beilage_pfad);
     if (!beilage_datei) {
-        std::fprintf(stderr, "zev-datalogger: cannot write %s: %s\n", beilage_pfad.u8string().c_str(),
+        std::fprintf(stderr, ZEV_PROGRAMM ": kann %s nicht schreiben: %s\n", beilage_pfad.u8string().c_str(),
                      std::strerror(errno));
         // Tried once: the run goes on without it.
         beilage = Beilage{};
@@ -460,7 +461,7 @@ void Journal::Werk::beilage_schreiben(size_t zeilen)
         beilage_zerrissen = false;
         ungesichert = true;
         if (beilage_verloren > 0)
-            std::fprintf(stderr, "zev-datalogger: %s is written again; %llu rows before could not be written to it\n",
+            std::fprintf(stderr, ZEV_PROGRAMM ": %s wird wieder geschrieben; %llu Zeilen davor fehlen darin\n",
                          beilage_offen.u8string().c_str(), static_cast<unsigned long long>(beilage_verloren));
         beilage_verloren = 0;
         return;
@@ -469,7 +470,7 @@ void Journal::Werk::beilage_schreiben(size_t zeilen)
     // and the next batch tries again.
     const int fehler = errno;
     if (beilage_verloren == 0)
-        std::fprintf(stderr, "zev-datalogger: cannot write %s: %s; its rows are lost to it until it can be written again\n",
+        std::fprintf(stderr, ZEV_PROGRAMM ": kann %s nicht schreiben: %s; seine Zeilen fehlen darin, bis es wieder geht\n",
                      beilage_offen.u8string().c_str(), std::strerror(fehler));
     beilage_verloren += zeilen;
     if (!datei_kuerzen(beilage_datei, beilage_laenge)) {
@@ -512,7 +513,7 @@ void Journal::Werk::melden(const Pfad& wo, const std::string& grund)
             return;
         gemeldet = true;
     }
-    std::fprintf(stderr, "zev-datalogger: cannot write the journal %s: %s; this run is not journalled\n",
+    std::fprintf(stderr, ZEV_PROGRAMM ": kann das Journal %s nicht schreiben: %s; dieser Lauf kommt nicht ins Journal\n",
                  wo.u8string().c_str(), grund.c_str());
 }
 
@@ -528,7 +529,7 @@ std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage, Journal::Unge
         return nullptr;
     const Pfad daten = daten_ordner();
     if (daten.empty()) {
-        std::fprintf(stderr, "zev-datalogger: no data folder for the journal; this run is not journalled\n");
+        std::fprintf(stderr, ZEV_PROGRAMM ": kein Datenordner für das Journal; dieser Lauf kommt nicht ins Journal\n");
         return nullptr;
     }
     const time_t jetzt = time(nullptr);
@@ -537,7 +538,7 @@ std::unique_ptr<Journal> journal_starten(Journal::Beilage beilage, Journal::Unge
         return std::make_unique<Journal>(daten / "journal", journal_name(start), std::move(beilage),
                                          std::move(ungesendet));
     } catch (const std::system_error& e) {
-        std::fprintf(stderr, "zev-datalogger: cannot start the journal: %s; this run is not journalled\n",
+        std::fprintf(stderr, ZEV_PROGRAMM ": kann das Journal nicht starten: %s; dieser Lauf kommt nicht ins Journal\n",
                      e.what());
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "calllog/log_table.h"
 #include "calllog/logfile.h"
 #include "common/ortszeit.h"
+#include "common/programm.h"
 
 extern time_t d;
 extern struct tm local;
@@ -26,7 +27,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem61007Click(wxCommandEvent&)
     bool ok;
     {
         wxBusyCursor busy;
-        ok = log_speichern(path, n, [&](size_t i) { return rows.zellen(i); });
+        ok = log_speichern(path, n, [&](size_t i) { return rows.cells(i); });
     }
     if (!ok)
         schreibfehler();
@@ -39,7 +40,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
         return;
     const auto zu_gross_melden = [this] {
         wxMessageDialog(this, wxString::FromUTF8("Die Datei ist zu groß und wurde nicht geladen."),
-                        "Fehler", wxOK)
+                        FEHLER_TITEL, wxOK)
             .ShowModal();
     };
     wxBusyCursor busy;
@@ -62,7 +63,7 @@ void ZEV_DataLoggerFrm::Mnusubmenuitem51006Click(wxCommandEvent&)
     LogGelesen gelesen = LogGelesen::ganz;
     try {
         gelesen = log_lesen(path, umfang, [&](LogRecord& record) {
-            rows.set_zellen(rows.size() - 1, record);
+            rows.set_cells(rows.size() - 1, record);
             rows.append(1);
             ++k;
         });

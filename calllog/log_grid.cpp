@@ -17,7 +17,7 @@ void LogGrid::sammeln()
 void LogGrid::zeigen(int zeile)
 {
     LogTable* table = static_cast<LogTable*>(GetTable());
-    const size_t geaendert = table->geaenderte_zeilen_nehmen();
+    const size_t geaendert = table->take_first_changed();
     // Nested in another batch, or the window changed otherwise: as the toolkit does it.
     if (GetBatchCount() != 1 || stand() != vorher_) {
         for (Fenster& f : fenster_)

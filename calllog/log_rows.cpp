@@ -46,27 +46,27 @@ void LogRows::append(size_t n)
     }
 }
 
-uint32_t LogRows::kurze_laengen(const Row& r)
+uint32_t LogRows::short_lengths(const Row& r)
 {
     return uint32_t(r.flags & NAME) | uint32_t(r.status) << 14 | uint32_t(r.modus) << 22;
 }
 
-void LogRows::set_kurze_laengen(Row& r, uint32_t laengen)
+void LogRows::set_short_lengths(Row& r, uint32_t laengen)
 {
     r.flags = uint16_t((r.flags & ~NAME) | (laengen & NAME));
     r.status = uint8_t(laengen >> 14);
     r.modus = uint8_t(laengen >> 22);
 }
 
-std::string_view LogRows::text_zelle(const Row& r, int col) const
+std::string_view LogRows::text_cell(const Row& r, int col) const
 {
-    if (r.laenge == 0)
+    if (r.length == 0)
         return {};
-    const Block& block = pool_[size_t(r.wert) >> 32];
-    const char* p = block.daten.get() + (size_t(r.wert) & 0xFFFFFFFF);
-    const char* const ende = p + r.laenge;
+    const Block& block = pool_[size_t(r.value) >> 32];
+    const char* p = block.data.get() + (size_t(r.value) & 0xFFFFFFFF);
+    const char* const ende = p + r.length;
     size_t laengen[COLS - 1];
-    const uint32_t kurz = kurze_laengen(r);
+    const uint32_t kurz = short_lengths(r);
     for (size_t c = 0; c < COLS - 1; ++c)
         laengen[c] = (kurz & LANG) == LANG ? laenge_lesen(p) : kurz >> (10 * c) & LANG;
     for (int c = 0; c < col; ++c)
@@ -77,10 +77,10 @@ std::string_view LogRows::text_zelle(const Row& r, int col) const
 std::string_view LogRows::cell_view(size_t row, int col, std::string& platz) const
 {
     assert(row < size_ && col >= 0 && col < COLS);
-    const Row& r = zeile(row);
+    const Row& r = row_at(row);
     if (r.flags & TEXT)
-        return text_zelle(r, col);
-    return zelle_text(telegramm(r), col, platz);
+        return text_cell(r, col);
+    return zelle_text(telegram_of(r), col, platz);
 }
 
 std::string LogRows::cell(size_t row, int col) const
@@ -92,35 +92,35 @@ std::string LogRows::cell(size_t row, int col) const
 bool LogRows::cell_empty(size_t row, int col) const
 {
     // A telegram row has text in every cell.
-    const Row& r = zeile(row);
-    return (r.flags & TEXT) && text_zelle(r, col).empty();
+    const Row& r = row_at(row);
+    return (r.flags & TEXT) && text_cell(r, col).empty();
 }
 
-LogRows::Zellen LogRows::zellen(size_t row) const
+LogRows::Cells LogRows::cells(size_t row) const
 {
-    const Row& r = zeile(row);
+    const Row& r = row_at(row);
     if (!(r.flags & TEXT))
-        return zellen_texte(telegramm(r));
-    Zellen z;
+        return zellen_texte(telegram_of(r));
+    Cells z;
     for (int c = 0; c < COLS; ++c)
-        z[size_t(c)] = std::string(text_zelle(r, c));
+        z[size_t(c)] = std::string(text_cell(r, c));
     return z;
 }
 
 void LogRows::set_cell(size_t row, int col, const std::string& utf8)
 {
-    Zellen z = zellen(row);
+    Cells z = cells(row);
     z[size_t(col)] = utf8;
-    set_zellen(row, z);
+    set_cells(row, z);
 }
 
-void LogRows::set_zellen(size_t row, const Zellen& utf8)
+void LogRows::set_cells(size_t row, const Cells& utf8)
 {
     assert(row < size_);
-    Row& r = zeile(row);
-    r.flags = uint16_t(TEXT | (r.flags & ROT));
-    r.wert = 0;
-    r.laenge = 0;
+    Row& r = row_at(row);
+    r.flags = uint16_t(TEXT | (r.flags & RED));
+    r.value = 0;
+    r.length = 0;
     r.status = r.modus = 0;
     uint32_t kurz = 0;
     bool lang = false;
@@ -141,51 +141,51 @@ void LogRows::set_zellen(size_t row, const Zellen& utf8)
         for (int c = 0; c < COLS - 1; ++c)
             laenge_schreiben(kopf, utf8[size_t(c)].size());
     }
-    set_kurze_laengen(r, kurz);
+    set_short_lengths(r, kurz);
     const size_t laenge = kopf.size() + text;
     assert(laenge <= std::numeric_limits<uint32_t>::max());
-    if (pool_.empty() || pool_.back().groesse - pool_.back().belegt < laenge) {
+    if (pool_.empty() || pool_.back().size - pool_.back().used < laenge) {
         // Only the newest block is not yet full.
         Block block;
-        block.groesse = (laenge + GROSSER_BLOCK - 1) / GROSSER_BLOCK * GROSSER_BLOCK;
-        block.daten.reset(static_cast<char*>(block_holen(block.groesse)));
+        block.size = (laenge + GROSSER_BLOCK - 1) / GROSSER_BLOCK * GROSSER_BLOCK;
+        block.data.reset(static_cast<char*>(block_holen(block.size)));
         pool_.push_back(std::move(block));
     }
     Block& block = pool_.back();
-    char* p = block.daten.get() + block.belegt;
-    r.wert = int64_t((pool_.size() - 1) << 32 | block.belegt);
-    r.laenge = uint32_t(laenge);
+    char* p = block.data.get() + block.used;
+    r.value = int64_t((pool_.size() - 1) << 32 | block.used);
+    r.length = uint32_t(laenge);
     std::memcpy(p, kopf.data(), kopf.size());
     p += kopf.size();
     for (const std::string& zelle : utf8) {
         std::memcpy(p, zelle.data(), zelle.size());
         p += zelle.size();
     }
-    block.belegt += laenge;
+    block.used += laenge;
 }
 
-void LogRows::set_telegramm(size_t row, const Telegramm& t)
+void LogRows::set_telegram(size_t row, const Telegramm& t)
 {
-    Row& r = zeile(row);
-    r.wert = int64_t(uint64_t(t.zeit) << 8 | t.rssi);
-    r.laenge = t.adresse;
+    Row& r = row_at(row);
+    r.value = int64_t(uint64_t(t.zeit) << 8 | t.rssi);
+    r.length = t.adresse;
     r.status = t.status;
     r.modus = t.modus;
-    r.flags = uint16_t((t.name & NAME) | (r.flags & ROT) | (t.rot() ? ROT : 0));
+    r.flags = uint16_t((t.name & NAME) | (r.flags & RED) | (t.rot() ? RED : 0));
 }
 
 void LogRows::clear_texts()
 {
     for (size_t i = 0; i < size_; ++i) {
-        Row& r = zeile(i);
-        r.flags = uint16_t(TEXT | (r.flags & ROT));
-        r.wert = 0;
-        r.laenge = 0;
+        Row& r = row_at(i);
+        r.flags = uint16_t(TEXT | (r.flags & RED));
+        r.value = 0;
+        r.length = 0;
         r.status = r.modus = 0;
     }
     // Handed back at once, not kept as slack.
     std::vector<Block>().swap(pool_);
-    ++leerungen_;
+    ++clearings_;
 }
 
 std::string_view sichtbarer_anfang(std::string_view text, size_t zeichen)

@@ -20,8 +20,8 @@ class LogRows {
 public:
     static constexpr int COLS = 4;
     // What a row costs besides its text.
-    static constexpr size_t zeile_bytes() { return sizeof(Row); }
-    using Zellen = std::array<std::string, COLS>;
+    static constexpr size_t row_bytes() { return sizeof(Row); }
+    using Cells = std::array<std::string, COLS>;
 
     size_t size() const { return size_; }
     void append(size_t n = 1);
@@ -31,37 +31,37 @@ public:
     std::string_view cell_view(size_t row, int col, std::string& platz) const;
     bool cell_empty(size_t row, int col) const;
     // All four cells.
-    Zellen zellen(size_t row) const;
+    Cells cells(size_t row) const;
     void set_cell(size_t row, int col, const std::string& utf8);
-    void set_zellen(size_t row, const Zellen& utf8);
+    void set_cells(size_t row, const Cells& utf8);
     // Makes the row this telegram's, red when it is flagged.
-    void set_telegramm(size_t row, const Telegramm& t);
-    bool red(size_t row) const { return zeile(row).flags & ROT; }
-    void set_red(size_t row) { zeile(row).flags |= ROT; }
+    void set_telegram(size_t row, const Telegramm& t);
+    bool red(size_t row) const { return row_at(row).flags & RED; }
+    void set_red(size_t row) { row_at(row).flags |= RED; }
     // Blanks every cell; rows and their colours stay.
     void clear_texts();
     // How often the table was blanked: what was read of it before is gone.
-    uint64_t leerungen() const { return leerungen_; }
+    uint64_t clearings() const { return clearings_; }
 
     // Calls f(row, telegram) for each telegram row in [von, bis) from this
     // address, in order: one pass over the rows, no text made. Rows of text
     // (loaded from a file, connection rows, blanked ones) carry no telegram.
     template <class F>
-    void telegramme_von(uint32_t adresse, size_t von, size_t bis, F&& f) const
+    void telegrams_from(uint32_t adresse, size_t von, size_t bis, F&& f) const
     {
         for (size_t i = von; i < std::min(bis, size_);) {
             const Row* chunk = chunks_[i / CHUNK].get();
             const size_t ende = std::min(std::min(bis, size_), (i / CHUNK + 1) * CHUNK);
             for (size_t k = i % CHUNK; i < ende; ++i, ++k)
-                if (chunk[k].laenge == adresse && !(chunk[k].flags & TEXT))
-                    f(i, telegramm(chunk[k]));
+                if (chunk[k].length == adresse && !(chunk[k].flags & TEXT))
+                    f(i, telegram_of(chunk[k]));
         }
     }
 
     // Calls f(row, telegram, red) for each row in [von, bis), in order, with
     // no text made; the telegram is null for a row of text.
     template <class F>
-    void durchsehen(size_t von, size_t bis, F&& f) const
+    void for_each_row(size_t von, size_t bis, F&& f) const
     {
         for (size_t i = von; i < std::min(bis, size_);) {
             const Row* chunk = chunks_[i / CHUNK].get();
@@ -69,40 +69,40 @@ public:
             for (size_t k = i % CHUNK; i < ende; ++i, ++k) {
                 const Row& r = chunk[k];
                 if (r.flags & TEXT) {
-                    f(i, static_cast<const Telegramm*>(nullptr), bool(r.flags & ROT));
+                    f(i, static_cast<const Telegramm*>(nullptr), bool(r.flags & RED));
                 } else {
-                    const Telegramm t = telegramm(r);
-                    f(i, &t, bool(r.flags & ROT));
+                    const Telegramm t = telegram_of(r);
+                    f(i, &t, bool(r.flags & RED));
                 }
             }
         }
     }
 
 private:
-    static constexpr uint16_t TEXT = 0x8000, ROT = 0x4000, NAME = 0x3FFF;
+    static constexpr uint16_t TEXT = 0x8000, RED = 0x4000, NAME = 0x3FFF;
 
     struct Row {
         // A telegram's time shifted left by 8, its signal strength below;
         // where a text row's text starts in the pool. The address takes all
         // 32 bits, a time needs far fewer than 56.
-        int64_t wert = 0;
-        uint32_t laenge = 0;   // a telegram's address; the length of a text row's text
-        uint16_t flags = TEXT; // TEXT, ROT and a telegram's name number
+        int64_t value = 0;
+        uint32_t length = 0;   // a telegram's address; the length of a text row's text
+        uint16_t flags = TEXT; // TEXT, RED and a telegram's name number
         uint8_t status = 0;
         uint8_t modus = 0;
     };
     static_assert(sizeof(Row) == 16, "a row must stay small");
 
-    static uint32_t kurze_laengen(const Row& r);
-    static void set_kurze_laengen(Row& r, uint32_t laengen);
+    static uint32_t short_lengths(const Row& r);
+    static void set_short_lengths(Row& r, uint32_t laengen);
     // A text row's cell, in place.
-    std::string_view text_zelle(const Row& r, int col) const;
-    static Telegramm telegramm(const Row& r)
+    std::string_view text_cell(const Row& r, int col) const;
+    static Telegramm telegram_of(const Row& r)
     {
         Telegramm t;
-        t.zeit = time_t(r.wert >> 8);
-        t.rssi = uint8_t(r.wert & 0xFF);
-        t.adresse = r.laenge;
+        t.zeit = time_t(r.value >> 8);
+        t.rssi = uint8_t(r.value & 0xFF);
+        t.adresse = r.length;
         t.status = r.status;
         t.modus = r.modus;
         t.name = uint16_t(r.flags & NAME);
@@ -112,17 +112,17 @@ private:
     // Rows lie in chunks that never move: the table grows without copying
     // what it holds, so an append never stalls nor doubles the memory.
     static constexpr size_t CHUNK = GROSSER_BLOCK / sizeof(Row);
-    Row& zeile(size_t i) { return chunks_[i / CHUNK].get()[i % CHUNK]; }
-    const Row& zeile(size_t i) const { return chunks_[i / CHUNK].get()[i % CHUNK]; }
+    Row& row_at(size_t i) { return chunks_[i / CHUNK].get()[i % CHUNK]; }
+    const Row& row_at(size_t i) const { return chunks_[i / CHUNK].get()[i % CHUNK]; }
     std::vector<std::unique_ptr<Row, BlockFreigabe>> chunks_;
     size_t size_ = 0;
     // Blocks of text that never move nor grow; a row's text lies in one block.
     struct Block {
-        std::unique_ptr<char, BlockFreigabe> daten;
-        size_t groesse = 0, belegt = 0;
+        std::unique_ptr<char, BlockFreigabe> data;
+        size_t size = 0, used = 0;
     };
     std::vector<Block> pool_;
-    uint64_t leerungen_ = 0;
+    uint64_t clearings_ = 0;
 };
 
 // What a cell shows of its text: up to the first line break, at most

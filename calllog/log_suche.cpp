@@ -201,14 +201,14 @@ LogSuche::LogSuche(Suchkriterien kriterien)
 
 size_t LogSuche::weiter(const LogRows& rows, size_t hoechstens)
 {
-    if (leerungen_ != rows.leerungen()) {
+    if (leerungen_ != rows.clearings()) {
         // The rows looked at hold other texts now.
-        leerungen_ = rows.leerungen();
+        leerungen_ = rows.clearings();
         treffer_.clear();
         gelesen_ = 0;
     }
     const size_t von = gelesen_, bis = std::min(rows.size(), von + std::min(hoechstens, rows.size()));
-    rows.durchsehen(von, bis, [&](size_t i, const Telegramm* t, bool rot) {
+    rows.for_each_row(von, bis, [&](size_t i, const Telegramm* t, bool rot) {
         if (passt(rows, i, t, rot))
             treffer_.push_back(i);
     });

@@ -54,7 +54,7 @@ public:
     // A table blanked since (a log loaded) is searched again from the start.
     size_t weiter(const LogRows& rows, size_t hoechstens);
     // Every row of the table has been looked at.
-    bool fertig(const LogRows& rows) const { return gelesen_ == rows.size() && leerungen_ == rows.leerungen(); }
+    bool fertig(const LogRows& rows) const { return gelesen_ == rows.size() && leerungen_ == rows.clearings(); }
     // Rows looked at.
     size_t gelesen() const { return gelesen_; }
     // How often the hits started over (a blanked table); a view of them

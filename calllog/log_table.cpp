@@ -51,7 +51,7 @@ void LogTable::SetValue(int row, int col, const wxString& value)
 {
     const wxScopedCharBuffer utf8 = value.utf8_str();
     rows_.set_cell(size_t(row), col, std::string(utf8.data(), utf8.length()));
-    geaendert_ab_ = std::min(geaendert_ab_, size_t(row));
+    changed_from_ = std::min(changed_from_, size_t(row));
 }
 
 bool LogTable::IsEmptyCell(int row, int col)
@@ -62,7 +62,7 @@ bool LogTable::IsEmptyCell(int row, int col)
 void LogTable::Clear()
 {
     rows_.clear_texts();
-    geaendert_ab_ = 0;
+    changed_from_ = 0;
 }
 
 bool LogTable::AppendRows(size_t numRows)
@@ -74,16 +74,16 @@ bool LogTable::AppendRows(size_t numRows)
 
 void LogTable::rows_appended(size_t n)
 {
-    geaendert_ab_ = std::min(geaendert_ab_, rows_.size() - n);
+    changed_from_ = std::min(changed_from_, rows_.size() - n);
     if (GetView() && n) {
         wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, int(n));
         GetView()->ProcessTableMessage(msg);
     }
 }
 
-size_t LogTable::geaenderte_zeilen_nehmen()
+size_t LogTable::take_first_changed()
 {
-    return std::exchange(geaendert_ab_, SIZE_MAX);
+    return std::exchange(changed_from_, SIZE_MAX);
 }
 
 wxString LogTable::GetColLabelValue(int col)

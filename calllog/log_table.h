@@ -16,7 +16,7 @@ public:
     void rows_appended(size_t n);
     // The first row whose text or colour changed, or that was added, since
     // the last call (SIZE_MAX: none).
-    size_t geaenderte_zeilen_nehmen();
+    size_t take_first_changed();
 
     int GetNumberRows() override;
     int GetNumberCols() override;
@@ -34,5 +34,5 @@ private:
     LogRows rows_;
     wxString labels_[LogRows::COLS];
     wxGridCellAttr* red_;
-    size_t geaendert_ab_ = SIZE_MAX;
+    size_t changed_from_ = SIZE_MAX;
 };

@@ -240,7 +240,7 @@ bool log_passt(const LogUmfang& umfang, uint64_t verfuegbar)
     // more bytes when a cell is long), reckoned generously as twice that;
     // every line end may start one. A byte from 0x80 up that is no part of
     // UTF-8 becomes up to three.
-    constexpr uint64_t ZEILE_KOSTEN = 2 * LogRows::zeile_bytes();
+    constexpr uint64_t ZEILE_KOSTEN = 2 * LogRows::row_bytes();
     return umfang.bytes + 2 * umfang.hohe_bytes + umfang.zeilen * ZEILE_KOSTEN <= verfuegbar / 4 * 3;
 }
 

@@ -6,6 +6,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "common/programm.h"
+
 namespace {
 
 std::FILE* oeffnen(const Pfad& pfad, int art, mode_t modus)
@@ -67,9 +69,9 @@ Pfad daten_ordner()
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/')
-        return Pfad(xdg) / "zev-datalogger";
+        return Pfad(xdg) / ZEV_PROGRAMM;
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
-        return Pfad(home) / ".local/share/zev-datalogger";
+        return Pfad(home) / ".local/share/" ZEV_PROGRAMM;
     return Pfad();
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "common/programm.h"
+
 namespace {
 
 std::FILE* oeffnen(const Pfad& pfad, int art)
@@ -87,5 +89,5 @@ Pfad daten_ordner()
     const wchar_t* lokal = _wgetenv(L"LOCALAPPDATA");
     if (!lokal || !*lokal)
         return Pfad();
-    return Pfad(lokal) / L"ZEV DataLogger";
+    return Pfad(lokal) / L"" ZEV_PRODUKT;
 }

@@ -68,7 +68,7 @@ bool Verlauf::gehoert_dazu(const GefolgteTelegramme& gefolgte, uint32_t name)
 
 void Verlauf::eigene(const LogRows& rows, std::vector<Posten>& neu)
 {
-    rows.telegramme_von(kennung_.adresse, gelesen_, rows.size(), [&](size_t zeile, const Telegramm& t) {
+    rows.telegrams_from(kennung_.adresse, gelesen_, rows.size(), [&](size_t zeile, const Telegramm& t) {
         if (gehoert_dazu(t.name))
             neu.push_back({t, zeile, 0});
     });

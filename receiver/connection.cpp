@@ -7,8 +7,8 @@
 hid_device* connected_device = nullptr;
 hid_device_info* devices = nullptr;
 int verbunden = 0;
-unsigned char rxBuff[96];
-unsigned char strBuff[96];
+unsigned char rxBuff[PUFFER_LAENGE];
+unsigned char strBuff[PUFFER_LAENGE];
 
 bool ZEV_DataLoggerFrm::empfaenger_oeffnen()
 {
@@ -78,7 +78,7 @@ void ZEV_DataLoggerFrm::verbindungszeile(int row, const char* text)
 {
     // One record for the table and the journal, so both hold the same row.
     LogRecord zeile{text, "", "", ""};
-    log_table()->rows().set_zellen(size_t(row), zeile);
+    log_table()->rows().set_cells(size_t(row), zeile);
     WxLogGrid->RefreshBlock(row, 0, row, 0);
     if (journal)
         journal->eintragen(std::move(zeile));

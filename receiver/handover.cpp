@@ -12,11 +12,11 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
     // The reader's state, not the event, tells: one event may stand for many
     // reports, and an earlier event may find the link already lost.
     bool verloren = false;
-    const std::vector<Bericht> berichte = readerThread->berichte_nehmen(verloren);
-    for (const Bericht& bericht : berichte) {
-        std::memcpy(strBuff, bericht.text.data(), bericht.text.size());
-        strBuff[bericht.text.size()] = 0;
-        ruf_protokollieren(bericht.ankunft, bericht.ms);
+    const std::vector<Lesung> lesungen = readerThread->lesungen_nehmen(verloren);
+    for (const Lesung& lesung : lesungen) {
+        std::memcpy(strBuff, lesung.text.data(), lesung.text.size());
+        strBuff[lesung.text.size()] = 0;
+        ruf_protokollieren(lesung.ankunft, lesung.ms);
     }
     if (verloren) {
         // The reader has ended on the failed read.

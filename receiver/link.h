@@ -4,14 +4,13 @@
 // after it has ended, and rxBuff is the reader's alone.
 #include <hidapi.h>
 
-constexpr unsigned short EMPFAENGER_VID = 0x20A0;
-constexpr unsigned short EMPFAENGER_PID = 0x4102;
-constexpr int REPORT_LAENGE = 65;
+#include "receiver/device.h"
+
 constexpr int RECONNECT_MS = 100;
 
 extern hid_device* connected_device;
 extern hid_device_info* devices;
 extern int verbunden;
-// 96 bytes and never more than 65 read: the text is always zero-terminated.
-extern unsigned char rxBuff[96];
-extern unsigned char strBuff[96];
+// Never more than REPORT_LAENGE read: the text is always zero-terminated.
+extern unsigned char rxBuff[PUFFER_LAENGE];
+extern unsigned char strBuff[PUFFER_LAENGE];

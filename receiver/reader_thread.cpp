@@ -7,13 +7,13 @@
 #include "app/ids.h"
 #include "receiver/link.h"
 
-std::vector<Bericht> MyThread::berichte_nehmen(bool& verloren)
+std::vector<Lesung> MyThread::lesungen_nehmen(bool& verloren)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     verloren = verloren_;
-    std::vector<Bericht> berichte;
-    berichte.swap(berichte_);
-    return berichte;
+    std::vector<Lesung> lesungen;
+    lesungen.swap(lesungen_);
+    return lesungen;
 }
 
 wxThread::ExitCode MyThread::Entry()
@@ -50,9 +50,9 @@ wxThread::ExitCode MyThread::Entry()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // One event for all reports that pile up until the window takes them.
-            melden = berichte_.empty() || n < 0;
+            melden = lesungen_.empty() || n < 0;
             if (n > 0)
-                berichte_.push_back({std::string(reinterpret_cast<const char*>(rxBuff), laenge), ankunft, ms});
+                lesungen_.push_back({std::string(reinterpret_cast<const char*>(rxBuff), laenge), ankunft, ms});
             else
                 verloren_ = true;
         }

@@ -10,8 +10,9 @@
 
 class ZEV_DataLoggerFrm;
 
-// One report as the reader took it from the receiver.
-struct Bericht {
+// One report as the reader took it from the receiver: a reading (Lesung),
+// not to be confused with the overview's inspection report (Bericht).
+struct Lesung {
     std::string text;
     // When it was read: its row's time stamp, however long it waits for the window.
     time_t ankunft;
@@ -32,7 +33,7 @@ public:
     // The reports read since the last call, oldest first, each text as if
     // followed by a zero byte. `verloren` is set when a read failed after
     // them: the reader has then ended.
-    std::vector<Bericht> berichte_nehmen(bool& verloren);
+    std::vector<Lesung> lesungen_nehmen(bool& verloren);
 
 protected:
     ExitCode Entry() override;
@@ -41,6 +42,6 @@ private:
     ZEV_DataLoggerFrm* frame_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
-    std::vector<Bericht> berichte_;
+    std::vector<Lesung> lesungen_;
     bool verloren_ = false;
 };

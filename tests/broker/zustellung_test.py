@@ -173,7 +173,7 @@ def zerrissene_zeile():
     if [(l, n) for l, n in folge[:2]] != [("2026_12_01_100000", [1, 2, 3]), ("2026_12_02_100000", [1, 2])] \
             or folge[2][1] != [1, 2, 3, 4, 5] or len(folge) != 3:
         fail(f"runs at the subscriber: {folge}")
-    if "no whole line" not in prog.stderr():
+    if "keine ganze Zeile" not in prog.stderr():
         fail("the dropped line is not said")
     print("torn last line: dropped and said; the runs after it sent, old lines as they were")
 
@@ -203,7 +203,7 @@ def volle_platte():
             pass
     # Enough to need new pages of the disk for the journal and the outbox alike.
     prog.senden(21, 120)
-    wait_for(lambda: "cannot write" in prog.stderr(), "the full disk to be said")
+    wait_for(lambda: "nicht schreiben" in prog.stderr(), "the full disk to be said")
     os.unlink(sicht + "/fueller")
     prog.senden(121, 150)
     broker_start()
@@ -212,7 +212,7 @@ def volle_platte():
     stop(prog.p)
     if not set(range(1, 21)) <= set(adressen()):
         fail("the telegrams before the disk was full are missing")
-    if "written again" not in prog.stderr():
+    if "wird wieder geschrieben" not in prog.stderr():
         fail(f"the recovery is not said: {prog.stderr()}")
     zweiter = Programm("voll2", daten, "Voll", "rx", vor=vor).bereit()
     zweiter.senden(151, 160)

@@ -82,7 +82,7 @@ TEST(JournalStall, ClosingDoesNotWaitForAStalledDisk)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(journal->beenden(std::chrono::milliseconds(200)));
     const std::string meldung = testing::internal::GetCapturedStderr();
-    EXPECT_NE(meldung.find("may be incomplete"), std::string::npos) << meldung;
+    EXPECT_NE(meldung.find("womöglich unvollständig"), std::string::npos) << meldung;
     // The window goes at once; the writer it left behind finishes when the disk comes back.
     journal.reset();
     platte.reset();
@@ -105,7 +105,7 @@ TEST(JournalStall, AStalledDiskBoundsTheQueue)
     }
     const std::string meldung = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(meldung.begin(), meldung.end(), '\n'), 1) << meldung;
-    EXPECT_NE(meldung.find("cannot write the journal"), std::string::npos) << meldung;
+    EXPECT_NE(meldung.find("kann das Journal"), std::string::npos) << meldung;
     platte.setzen(false);
     EXPECT_TRUE(journal.beenden(std::chrono::seconds(30)));
     // What reached the file before the disk stalled stays; nothing torn follows it.

@@ -258,7 +258,7 @@ TEST(Journal, AFaultIsToldOnce)
         }
         const std::string meldung = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(meldung.begin(), meldung.end(), '\n'), 1) << meldung;
-        EXPECT_NE(meldung.find("cannot write the journal " + folder), std::string::npos) << meldung;
+        EXPECT_NE(meldung.find("kann das Journal " + folder), std::string::npos) << meldung;
     }
 }
 

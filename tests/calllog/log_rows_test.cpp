@@ -142,15 +142,15 @@ TEST(LogRows, TelegramRowsRenderTheirTextsWhenAsked)
     t.modus = 1;
     t.status = 145;
     t.name = name_nummer("Zimmer M\xFCller");
-    rows.set_telegramm(1, t);
+    rows.set_telegram(1, t);
     Telegramm leise = t;
     leise.status = 1;
     leise.name = NAME_UNBEKANNT;
-    rows.set_telegramm(2, leise);
+    rows.set_telegram(2, leise);
     erwarte(rows, 0, {"verbunden", "", "", ""});
     erwarte(rows, 1, {zeitstempel_text(t.zeit), "Zimmer M\xC3\xBCller", "  123456145", "Taster REQ low batt Pilotton Ausfall"});
     erwarte(rows, 2, {zeitstempel_text(t.zeit), "unbekannt", "  1234561", "Taster REQ"});
-    EXPECT_EQ(rows.zellen(1), zellen_texte(t));
+    EXPECT_EQ(rows.cells(1), zellen_texte(t));
     EXPECT_TRUE(rows.red(1));
     EXPECT_FALSE(rows.red(2));
     for (int c = 0; c < LogRows::COLS; ++c)
@@ -192,11 +192,11 @@ TEST(LogRows, TelegramRowsKeepTheirWholeValue)
         t.status = faelle[i].status;
         t.modus = uint8_t(i + 160);
         t.name = i == 1 ? name_nummer("Zentrale") : NAME_UNBEKANNT;
-        rows.set_telegramm(3 * i, t);
+        rows.set_telegram(3 * i, t);
         rows.set_cell(3 * i + 1, 0, "Verbunden");
         // Rows of text, written or never written, carry no telegram.
         std::vector<Telegramm> zurueck;
-        rows.telegramme_von(t.adresse, 3 * i, 3 * i + 3, [&](size_t, const Telegramm& z) { zurueck.push_back(z); });
+        rows.telegrams_from(t.adresse, 3 * i, 3 * i + 3, [&](size_t, const Telegramm& z) { zurueck.push_back(z); });
         ASSERT_EQ(zurueck.size(), 1u) << i;
         EXPECT_EQ(zurueck[0].zeit, t.zeit) << i;
         EXPECT_EQ(zurueck[0].adresse, t.adresse) << i;
@@ -204,20 +204,20 @@ TEST(LogRows, TelegramRowsKeepTheirWholeValue)
         EXPECT_EQ(zurueck[0].status, t.status) << i;
         EXPECT_EQ(zurueck[0].modus, t.modus) << i;
         EXPECT_EQ(zurueck[0].name, t.name) << i;
-        EXPECT_EQ(rows.zellen(3 * i), zellen_texte(t)) << i;
+        EXPECT_EQ(rows.cells(3 * i), zellen_texte(t)) << i;
     }
     // A blanked table has none.
     rows.clear_texts();
     size_t uebrig = 0;
     for (const Fall& f : faelle)
-        rows.telegramme_von(f.adresse, 0, rows.size(), [&](size_t, const Telegramm&) { ++uebrig; });
+        rows.telegrams_from(f.adresse, 0, rows.size(), [&](size_t, const Telegramm&) { ++uebrig; });
     EXPECT_EQ(uebrig, 0u);
 }
 
 TEST(LogRows, TelegramsOfAnAddressAreFoundInOrderAcrossChunks)
 {
     // Beyond the first block of rows, so the pass crosses into the next.
-    const size_t n = 3 * GROSSER_BLOCK / LogRows::zeile_bytes() / 2;
+    const size_t n = 3 * GROSSER_BLOCK / LogRows::row_bytes() / 2;
     LogRows rows;
     rows.append(n);
     std::vector<size_t> erwartet;
@@ -225,14 +225,14 @@ TEST(LogRows, TelegramsOfAnAddressAreFoundInOrderAcrossChunks)
         Telegramm t;
         t.adresse = i % 3 == 0 ? 77 : 78;
         t.rssi = uint8_t(i);
-        rows.set_telegramm(i, t);
+        rows.set_telegram(i, t);
         if (t.adresse == 77)
             erwartet.push_back(i);
     }
     // A row of text whose length happens to equal the address is no telegram.
     rows.set_cell(1, 0, std::string(77, 'x'));
     std::vector<size_t> gefunden;
-    rows.telegramme_von(77, 0, n + 5, [&](size_t i, const Telegramm& t) {
+    rows.telegrams_from(77, 0, n + 5, [&](size_t i, const Telegramm& t) {
         EXPECT_EQ(t.rssi, uint8_t(i));
         gefunden.push_back(i);
     });
@@ -240,7 +240,7 @@ TEST(LogRows, TelegramsOfAnAddressAreFoundInOrderAcrossChunks)
     // A part of the rows gives that part.
     gefunden.clear();
     const size_t mitte = n / 2;
-    rows.telegramme_von(77, mitte, n, [&](size_t i, const Telegramm&) { gefunden.push_back(i); });
+    rows.telegrams_from(77, mitte, n, [&](size_t i, const Telegramm&) { gefunden.push_back(i); });
     ASSERT_FALSE(gefunden.empty());
     EXPECT_EQ(gefunden.front(), *std::lower_bound(erwartet.begin(), erwartet.end(), mitte));
     EXPECT_EQ(gefunden.back(), erwartet.back());

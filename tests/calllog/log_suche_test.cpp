@@ -52,7 +52,7 @@ void telegramm_anhaengen(LogRows& rows, const char* name_cp1252, uint32_t adress
     t.status = status;
     t.name = name_nummer(name_cp1252);
     rows.append();
-    rows.set_telegramm(rows.size() - 1, t);
+    rows.set_telegram(rows.size() - 1, t);
 }
 
 // Live rows of senders whose names trip a naive search: umlauts in
@@ -169,7 +169,7 @@ TEST_F(Live, RowsAppendedDuringTheSearchJoinItsHits)
     // A log loaded blanks the table: what was found is gone and the search starts over.
     const uint64_t vorher = suche.neu_begonnen();
     rows.clear_texts();
-    rows.set_zellen(0, {"2026/02/25 10:00:00", "Zimmer 4", "       51", "Taster REQ"});
+    rows.set_cells(0, {"2026/02/25 10:00:00", "Zimmer 4", "       51", "Taster REQ"});
     suche.weiter(rows, 100);
     EXPECT_NE(suche.neu_begonnen(), vorher);
     ASSERT_EQ(suche.anzahl(), 1u);
@@ -192,7 +192,7 @@ TEST(LogSucheGeladen, FindsLoadedRowsByTheirTexts)
     LogRows rows;
     rows.append();
     ASSERT_TRUE(log_laden(pfad, [&](LogRecord&& r) {
-        rows.set_zellen(rows.size() - 1, r);
+        rows.set_cells(rows.size() - 1, r);
         rows.append();
     }));
     std::filesystem::remove(pfad);

@@ -10,6 +10,7 @@
 
 #include "common/ortszeit.h"
 #include "directory/teilnehmer.h"
+#include "receiver/device.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ Felder felder(const Telegramm& t)
     return {t.rssi, t.modus, t.adr(0), t.adr(1), t.adr(2), t.adr(3), t.status};
 }
 
-// A report as the program holds it: a zeroed 96-byte buffer with the text
+// A report as the program holds it: a zeroed buffer of PUFFER_LAENGE bytes with the text
 // and its zero byte at the start.
 struct Report {
-    char buf[96] = {};
+    char buf[PUFFER_LAENGE] = {};
     explicit Report(const std::string& text) { std::memcpy(buf, text.data(), text.size()); }
     std::optional<Telegramm> dekodieren(time_t ankunft = 0) { return telegramm_dekodieren(buf, sizeof buf, ankunft); }
 };
@@ -125,8 +126,8 @@ TEST(Telegramm, TextEndsAtLenWhenNoZeroByteComesFirst)
 
 TEST(Telegramm, FullReportWithoutZeroByteIsReadOnlyUpToLen)
 {
-    // Exactly 65 bytes on the heap, so a sanitizer build catches any read past them.
-    std::vector<char> report(65, '9');
+    // Exactly REPORT_LAENGE bytes on the heap, so a sanitizer build catches any read past them.
+    std::vector<char> report(REPORT_LAENGE, '9');
     std::memcpy(report.data(), "RX;", 3);
     const auto t = telegramm_dekodieren(report.data(), report.size(), 0);
     ASSERT_TRUE(t);

@@ -10,6 +10,7 @@
 #include "calllog/log_rows.h"
 #include "calllog/telegram.h"
 #include "directory/teilnehmer.h"
+#include "receiver/device.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ void zeile_pruefen(const char* buf, size_t len)
         rows = LogRows();
     rows.append(1);
     const size_t r = rows.size() - 1;
-    rows.set_telegramm(r, *t);
+    rows.set_telegram(r, *t);
     pruefe(rows.red(r) == t->rot());
-    const LogRows::Zellen zellen = rows.zellen(r);
+    const LogRows::Cells zellen = rows.cells(r);
     pruefe(zellen == zellen_texte(*t));
     for (int spalte = 0; spalte < LogRows::COLS; ++spalte) {
         const std::string& zelle = zellen[size_t(spalte)];
@@ -95,12 +96,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The receiver delivers at most 65 bytes into the program's zeroed 96-byte buffer.
+    // The receiver delivers at most REPORT_LAENGE bytes into the program's zeroed buffer.
     // Heap storage of exactly that size lets the sanitizer see any read beyond it.
-    const size_t report = size < 65 ? size : 65;
-    std::unique_ptr<char[]> puffer(new char[96]());
+    const size_t report = size < size_t(REPORT_LAENGE) ? size : size_t(REPORT_LAENGE);
+    std::unique_ptr<char[]> puffer(new char[PUFFER_LAENGE]());
     std::memcpy(puffer.get(), data, report);
-    zeile_pruefen(puffer.get(), 96);
+    zeile_pruefen(puffer.get(), PUFFER_LAENGE);
 
     // The raw input has no zero byte at its end: the decoder must stop at len.
     zeile_pruefen(reinterpret_cast<const char*>(data), size);

@@ -20,7 +20,7 @@
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 #include "overview/uebersicht.h"
 #include "tools/hidsim/hidsim.h"
 

@@ -106,7 +106,7 @@ rest = journal[len(saved):]
 if not re.fullmatch(rb'"\d{4}/\d\d/\d\d \d\d:\d\d:\d\d","Zimmer M\xc3\xbcller","  1234561","Taster REQ"\r', rest):
     sys.exit("after the saved rows: %r" % rest)
 EOF
-if grep -q "cannot write the journal\|hidsim: misuse" "$work/stderr"; then fail "unexpected stderr"; fi
+if grep -q "kann das Journal .* nicht schreiben\|hidsim: misuse" "$work/stderr"; then fail "unexpected stderr"; fi
 
 echo "== a data folder that cannot be made: every row is logged, one line on stderr"
 # A file where the program's folder would go.
@@ -123,6 +123,6 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$(grep -c "journal" "$work/stderr")" -eq 1 ] || fail "expected one line about the journal on stderr"
-grep -q "^zev-datalogger: cannot write the journal $work/data2/zev-datalogger/journal: " "$work/stderr" ||
+grep -q "^zev-datalogger: kann das Journal $work/data2/zev-datalogger/journal nicht schreiben: " "$work/stderr" ||
     fail "stderr does not name the folder"
 echo "journal held every row of the killed program; without a journal folder every row was logged"

@@ -22,7 +22,7 @@
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "broker/broker_dialog.h"
-#include "common/fenster_platz.h"
+#include "common/fenster_geometrie.h"
 #include "demo_daten.h"
 #include "overview/uebersicht.h"
 #include "receiver/link.h"

@@ -135,7 +135,7 @@ TEST_F(SucheTest, TelegramsArrivingWhileALargeTableIsSearchedAreLoggedAndFound)
     const size_t anfang = rows.size();
     rows.append(geladen);
     for (size_t i = anfang; i < rows.size(); ++i)
-        rows.set_zellen(i, {"2026/02/25 10:00:00", i % 1000 ? "Flur" : "Zimmer M\xc3\xbcller, alt", "       11",
+        rows.set_cells(i, {"2026/02/25 10:00:00", i % 1000 ? "Flur" : "Zimmer M\xc3\xbcller, alt", "       11",
                             "Taster REQ"});
     table->rows_appended(geladen);
 

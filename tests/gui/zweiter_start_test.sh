@@ -72,7 +72,7 @@ site_box box2.sock box2.err
 status=0
 wait "$box" || status=$?
 [ "$status" -eq 2 ] || fail "a second site box in the folder: status $status"
-grep -q -- '--ohne-fenster already runs for this folder' "$work/box2.err" || fail "no message: $(cat "$work/box2.err")"
+grep -q -- '--ohne-fenster läuft für diesen Ordner schon' "$work/box2.err" || fail "no message: $(cat "$work/box2.err")"
 kill -0 "$first_box" || fail "the first site box ended"
 # Another folder is another site.
 mkdir "$work/anderer"

@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "receiver/device.h"
+
 namespace {
 
-constexpr unsigned short kVendor = 0x20A0;
-constexpr unsigned short kProduct = 0x4102;
+constexpr unsigned short kVendor = EMPFAENGER_VID;
+constexpr unsigned short kProduct = EMPFAENGER_PID;
 
 // Waits for a condition that another thread makes true; the bound is only a
 // guard against hanging.
@@ -31,7 +33,7 @@ bool wait_until(const std::function<bool()>& condition) {
     return true;
 }
 
-std::vector<uint8_t> read_report(hid_device* dev, size_t length = 65) {
+std::vector<uint8_t> read_report(hid_device* dev, size_t length = REPORT_LAENGE) {
     std::vector<uint8_t> buffer(length);
     const int n = hid_read(dev, buffer.data(), length);
     if (n < 0)

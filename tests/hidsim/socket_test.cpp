@@ -23,10 +23,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "receiver/device.h"
+
 namespace {
 
-constexpr unsigned short kVendor = 0x20A0;
-constexpr unsigned short kProduct = 0x4102;
+constexpr unsigned short kVendor = EMPFAENGER_VID;
+constexpr unsigned short kProduct = EMPFAENGER_PID;
 
 std::string socket_path() {
     const char* path = std::getenv("HIDSIM_SOCKET");
@@ -103,7 +105,7 @@ std::string this_program() {
 }
 
 std::vector<uint8_t> read_report(hid_device* dev) {
-    std::vector<uint8_t> buffer(65);
+    std::vector<uint8_t> buffer(REPORT_LAENGE);
     const int n = hid_read(dev, buffer.data(), buffer.size());
     buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return buffer;
@@ -147,7 +149,7 @@ TEST(SimulatorSocket, ReportsSentOverTheSocketReachTheHandle) {
     EXPECT_EQ(read_report(dev), (std::vector<uint8_t>{'R', 'X', ';', '0', '5', '0', 0}));
     EXPECT_EQ(read_report(dev), (std::vector<uint8_t>{0x00, 0xFF}));
     EXPECT_EQ(connection.ask("unplug"), "ok");
-    unsigned char buffer[65];
+    unsigned char buffer[REPORT_LAENGE];
     EXPECT_EQ(hid_read(dev, buffer, sizeof buffer), -1);
     hid_close(dev);
     EXPECT_EQ(hidsim::stats().misuse, 0u);

@@ -23,7 +23,7 @@ struct Log {
     void live(const Telegramm& t)
     {
         rows.append();
-        rows.set_telegramm(rows.size() - 1, t);
+        rows.set_telegram(rows.size() - 1, t);
     }
     void text(const std::string& erste_zelle)
     {
@@ -81,7 +81,7 @@ TEST(Verlauf, TakesTheParticipantsLiveRowsAndFollows)
     log.text("Verbindung getrennt");
     // A row loaded from a file has the participant's texts, but no telegram.
     log.rows.append();
-    log.rows.set_zellen(log.rows.size() - 1, {"2026/12/15 09:00:00", "Bad", "     2001", "Taster REQ"});
+    log.rows.set_cells(log.rows.size() - 1, {"2026/12/15 09:00:00", "Bad", "     2001", "Taster REQ"});
 
     Verlauf bad(kennung("Bad", 200, kVerzeichnis));
     EXPECT_EQ(bad.folgen(log.rows), 3u);

@@ -15,6 +15,8 @@
 #include <deque>
 #include <mutex>
 
+#include "receiver/device.h"
+
 // The handle type that hidapi leaves opaque.
 struct hid_device_ {
     bool open = true;
@@ -28,12 +30,12 @@ struct hid_device_ {
 
 namespace {
 
-constexpr unsigned short kVendor = 0x20A0;
-constexpr unsigned short kProduct = 0x4102;
+constexpr unsigned short kVendor = EMPFAENGER_VID;
+constexpr unsigned short kProduct = EMPFAENGER_PID;
 constexpr const wchar_t* kSerial = L"0001";
 // The kernel's hidraw ring has 64 slots and always keeps one free.
 constexpr size_t kQueueLimit = 63;
-// Far above the receiver's 65 bytes; only guards against absurd sizes.
+// Far above the receiver's REPORT_LAENGE bytes; only guards against absurd sizes.
 constexpr size_t kMaxReport = 4096;
 
 struct State {

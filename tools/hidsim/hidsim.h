@@ -1,6 +1,6 @@
 #pragma once
 // Receiver simulator: a stand-in for the hidapi library with one modelled
-// receiver (vendor 0x20A0, product 0x4102). Tests link it instead of hidapi
+// receiver (its ids in receiver/device.h). Tests link it instead of hidapi
 // and drive the receiver through these calls; the real program can be run
 // with it preloaded and driven through a socket (HIDSIM_SOCKET).
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "common/fenster_platz.h"
+#include "common/fenster_geometrie.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "broker/einstellungen.h"
+#include "broker/broker_einstellungen.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/fenster_platz.h"
+#include "common/fenster_geometrie.h"
 
 // How a failing case shows its rectangles.
 void PrintTo(const Rechteck& r, std::ostream* os)
