@@ -112,11 +112,6 @@ Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
     return dialog_waehlen(dialog);
 }
 
-void ZEV_DataLoggerFrm::schreibfehler_melden(wxWindow* parent)
-{
-    wxMessageDialog(parent, "Die Datei konnte nicht geschrieben werden.", FEHLER_TITEL, wxOK).ShowModal();
-}
-
 void ZEV_DataLoggerFrm::CreateGUIControls()
 {
     WxMenuBar = new wxMenuBar();
@@ -205,7 +200,11 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
 {
     if (!WxUebersicht)
         WxUebersicht =
-            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); });
+            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); },
+                                  [this](const std::string& name, uint32_t adresse) { verlauf_oeffnen(name, adresse); },
+                                  [this](wxWindow* parent, const std::string& name, uint32_t adresse) {
+                                      sender_aufnehmen(parent, name, adresse);
+                                  });
     WxUebersicht->zeigen();
 }
 

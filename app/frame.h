@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/schreibfehler.h"
 #include "calllog/telegram.h"
 #include "common/datei.h"
 #include "overview/gefolgte.h"
@@ -62,8 +63,6 @@ public:
     const GefolgteTelegramme& gefolgte() const { return gefolgte_; }
     // Other receivers of the site are followed now.
     bool folgt_empfaengern() const { return gefolgt_ != nullptr; }
-    // The one message for a file that could not be written.
-    static void schreibfehler_melden(wxWindow* parent);
 
     // --- app/closing.cpp: the close requests and the end
     void OnClose(wxCloseEvent& event);
