@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -218,7 +219,15 @@ void ZEV_DataLoggerFrm::verlauf_oeffnen(const std::string& name, uint32_t adress
             return;
         }
     }
-    (new VerlaufFenster(this, k, [this] { return uebersicht_->signal_schwelle(); }))->Show();
+    VerlaufQuelle quelle{log_table()->rows(), gefolgte_, [this] { return uebersicht_->empfaenger()[0]; },
+                         [this] { return folgt_empfaengern(); },
+                         [this](int zeile) {
+                             WxLogGrid->GoToCell(zeile, 0);
+                             WxLogGrid->SelectRow(zeile);
+                             Raise();
+                         }};
+    (new VerlaufFenster(this, std::move(quelle), k, [this] { return uebersicht_->signal_schwelle(); }, WxUebersicht))
+        ->Show();
 }
 
 int ZEV_DataLoggerFrm::zeile_anhaengen()
