@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
