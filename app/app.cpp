@@ -7,6 +7,7 @@
 #include <wx/event.h>
 #include <wx/utils.h>
 
+#include "app/einstellungen.h"
 #include "app/ende.h"
 #include "app/frame.h"
 #include "app/ohne_fenster.h"
@@ -25,7 +26,7 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     for (int i = 1; i < argc; ++i)
         argumente.push_back(argv[i].ToStdString(wxConvUTF8));
     // The stored settings, then what the command line says.
-    broker_einstellungen_laden(broker_einstellungen());
+    broker_einstellungen_laden(*einstellungen(), broker_einstellungen());
     if (!befehlszeile_lesen(argumente)) {
         befehlszeile_falsch_ = true;
         return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -112,11 +113,6 @@ Pfad ZEV_DataLoggerFrm::datei_waehlen(wxFileDialog* dialog)
     return dialog_waehlen(dialog);
 }
 
-void ZEV_DataLoggerFrm::schreibfehler_melden(wxWindow* parent)
-{
-    wxMessageDialog(parent, "Die Datei konnte nicht geschrieben werden.", FEHLER_TITEL, wxOK).ShowModal();
-}
-
 void ZEV_DataLoggerFrm::CreateGUIControls()
 {
     WxMenuBar = new wxMenuBar();
@@ -205,7 +201,11 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
 {
     if (!WxUebersicht)
         WxUebersicht =
-            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); });
+            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); },
+                                  [this](const std::string& name, uint32_t adresse) { verlauf_oeffnen(name, adresse); },
+                                  [this](wxWindow* parent, const std::string& name, uint32_t adresse) {
+                                      sender_aufnehmen(parent, name, adresse);
+                                  });
     WxUebersicht->zeigen();
 }
 
@@ -219,7 +219,15 @@ void ZEV_DataLoggerFrm::verlauf_oeffnen(const std::string& name, uint32_t adress
             return;
         }
     }
-    (new VerlaufFenster(this, k, [this] { return uebersicht_->signal_schwelle(); }))->Show();
+    VerlaufQuelle quelle{log_table()->rows(), gefolgte_, [this] { return uebersicht_->empfaenger()[0]; },
+                         [this] { return folgt_empfaengern(); },
+                         [this](int zeile) {
+                             WxLogGrid->GoToCell(zeile, 0);
+                             WxLogGrid->SelectRow(zeile);
+                             Raise();
+                         }};
+    (new VerlaufFenster(this, std::move(quelle), k, [this] { return uebersicht_->signal_schwelle(); }, WxUebersicht))
+        ->Show();
 }
 
 int ZEV_DataLoggerFrm::zeile_anhaengen()

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/schreibfehler.h"
 #include "calllog/telegram.h"
 #include "common/datei.h"
 #include "overview/gefolgte.h"
@@ -62,8 +63,6 @@ public:
     const GefolgteTelegramme& gefolgte() const { return gefolgte_; }
     // Other receivers of the site are followed now.
     bool folgt_empfaengern() const { return gefolgt_ != nullptr; }
-    // The one message for a file that could not be written.
-    static void schreibfehler_melden(wxWindow* parent);
 
     // --- app/closing.cpp: the close requests and the end
     void OnClose(wxCloseEvent& event);
@@ -74,7 +73,7 @@ public:
     // Whether a save may replace `path` (never the running journal); tells the user when not.
     bool speichern_erlaubt(const Pfad& path);
 
-    // --- broker/anbindung.cpp: publishing, when a broker is set
+    // --- app/anbindung.cpp: publishing, when a broker is set
     void broker_starten();
     // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
     void broker_beenden(std::chrono::milliseconds grenze);
@@ -100,11 +99,11 @@ public:
     // --- receiver/handover.cpp: the reports the reader took
     void onNumberUpdate(wxCommandEvent& event);
 
-    // --- calllog/log_commands.cpp: Datei > Speichern, Datei > Öffnen
+    // --- app/log_commands.cpp: Datei > Speichern, Datei > Öffnen
     void Mnusubmenuitem61007Click(wxCommandEvent& event);
     void Mnusubmenuitem51006Click(wxCommandEvent& event);
 
-    // --- directory/directory_commands.cpp: the Konfiguration menu
+    // --- app/directory_commands.cpp: the Konfiguration menu
     void konfig_laden();
     void speichern_unter();
     void Mnusubmenuitem31004Click(wxCommandEvent& event);
@@ -169,11 +168,11 @@ private:
     // Makes `row` the row of a link state change and journals it.
     void verbindungszeile(int row, const char* text);
 
-    // --- calllog/call_row.cpp
+    // --- app/call_row.cpp
     // Appends the call row of the telegram in strBuff, read at `ankunft`.
     void ruf_protokollieren(time_t ankunft, uint16_t ms);
 
-    // --- directory/directory_commands.cpp
+    // --- app/directory_commands.cpp
     // Merges a directory or pager file; tells the user when the table is full
     // and, but at start-up, when names were cut.
     bool verzeichnis_laden(const Pfad& path, bool beim_start = false);

@@ -19,8 +19,8 @@
 
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
-#include "app/frame.h"
 #include "app/hintergrund.h"
+#include "app/schreibfehler.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
 #include "common/textfile.h"
@@ -89,9 +89,12 @@ wxItemAttr* UebersichtListe::OnGetItemAttr(long item) const
 }
 
 UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
-                                     std::function<bool(const Pfad&)> speichern_erlaubt)
+                                     std::function<bool(const Pfad&)> speichern_erlaubt,
+                                     std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
+                                     std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
-      speichern_erlaubt_(std::move(speichern_erlaubt))
+      speichern_erlaubt_(std::move(speichern_erlaubt)), verlauf_oeffnen_(std::move(verlauf_oeffnen)),
+      sender_aufnehmen_(std::move(sender_aufnehmen))
 {
     ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
@@ -172,8 +175,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         const std::string adresse = modell_.text(zeile, Uebersicht::ADRESSE);
         // The shared row of further unknown senders has no address of its own.
         if (!adresse.empty())
-            static_cast<ZEV_DataLoggerFrm*>(GetParent())
-                ->verlauf_oeffnen(modell_.text(zeile, Uebersicht::NAME), uint32_t(std::stoul(adresse)));
+            verlauf_oeffnen_(modell_.text(zeile, Uebersicht::NAME), uint32_t(std::stoul(adresse)));
     });
     Bind(wxEVT_CLOSE_WINDOW, &UebersichtFenster::OnClose, this);
     WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -258,9 +260,8 @@ void UebersichtFenster::aufnehmen()
     const long zeile = gewaehlt();
     if (zeile < 0 || !modell_.unbenannt(size_t(zeile)))
         return;
-    static_cast<ZEV_DataLoggerFrm*>(GetParent())
-        ->sender_aufnehmen(this, modell_.text(size_t(zeile), Uebersicht::NAME),
-                           uint32_t(std::stoul(modell_.text(size_t(zeile), Uebersicht::ADRESSE))));
+    sender_aufnehmen_(this, modell_.text(size_t(zeile), Uebersicht::NAME),
+                      uint32_t(std::stoul(modell_.text(size_t(zeile), Uebersicht::ADRESSE))));
 }
 
 void UebersichtFenster::spalten_anpassen()
@@ -326,7 +327,7 @@ void UebersichtFenster::speichern()
         });
     }
     if (!ok)
-        ZEV_DataLoggerFrm::schreibfehler_melden(this);
+        schreibfehler_melden(this);
 }
 
 void UebersichtFenster::bericht()
@@ -339,7 +340,7 @@ void UebersichtFenster::bericht()
         return;
     folgen();
     if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}))) {
-        ZEV_DataLoggerFrm::schreibfehler_melden(this);
+        schreibfehler_melden(this);
         return;
     }
     // The browser prints it or saves it as PDF. Without one it is saved all the

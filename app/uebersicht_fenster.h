@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/fensterplatz.h"
 #include "app/meldungszeile.h"
@@ -45,8 +46,12 @@ private:
 class UebersichtFenster : public wxFrame {
 public:
     // `speichern_erlaubt` tells whether a save may replace a path, and tells
-    // the user when not.
-    UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt);
+    // the user when not; `verlauf_oeffnen` opens the history of a row's
+    // participant (name in UTF-8, address); `sender_aufnehmen` names a sender
+    // in the directory, with its dialog over the window it is given.
+    UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt,
+                      std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
+                      std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen);
     ~UebersichtFenster();
 
     // Shows it up to date, or raises it when it is open.
@@ -87,6 +92,8 @@ private:
 
     Uebersicht& modell_;
     std::function<bool(const Pfad&)> speichern_erlaubt_;
+    std::function<void(const std::string&, uint32_t)> verlauf_oeffnen_;
+    std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     // Every second, also while no telegram arrives: who is overdue now.

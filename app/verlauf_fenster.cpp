@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/display.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -10,9 +11,8 @@
 
 #include "app/bildlauf.h"
 #include "app/fensterplatz.h"
-#include "app/frame.h"
-#include "app/uebersicht_fenster.h"
-#include "calllog/log_table.h"
+#include "calllog/log_rows.h"
+#include "overview/gefolgte.h"
 
 namespace {
 
@@ -132,8 +132,9 @@ void VerlaufPlot::OnPaint(wxPaintEvent&)
     zeichnen(true, *wxRED);
 }
 
-VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle)
-    : wxFrame(haupt, wxID_ANY, ""), haupt_(haupt), verlauf_(std::move(kennung))
+VerlaufFenster::VerlaufFenster(wxWindow* haupt, VerlaufQuelle quelle, Teilnehmerkennung kennung,
+                               std::function<int()> schwelle, const wxWindow* uebersicht)
+    : wxFrame(haupt, wxID_ANY, ""), quelle_(std::move(quelle)), verlauf_(std::move(kennung))
 {
     SetTitle(wxString::FromUTF8(verlauf_.titel()));
     wxPanel* panel = new wxPanel(this);
@@ -163,8 +164,8 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
         offen += kind != this && dynamic_cast<VerlaufFenster*>(kind) != nullptr;
     // The overview it was opened from stays in sight where the screen has room.
     std::vector<wxRect> meiden;
-    if (haupt->WxUebersicht && haupt->WxUebersicht->IsShown())
-        meiden.push_back(haupt->WxUebersicht->GetRect());
+    if (uebersicht && uebersicht->IsShown())
+        meiden.push_back(uebersicht->GetRect());
     platz_ = std::make_unique<Fensterplatz>(this, "Verlauf", FromDIP(wxSize(620, 560)), FromDIP(30) * (offen % 8),
                                             meiden);
 
@@ -184,14 +185,14 @@ void VerlaufFenster::folgen()
 {
     const long vorher = WxListe->GetItemCount();
     // The broker's settings name our receiver, and may rename it.
-    const std::string& eigener = haupt_->uebersicht().empfaenger()[0];
+    const std::string eigener = quelle_.eigener_empfaenger();
     const bool umbenannt = verlauf_.eigener_empfaenger() != eigener;
     if (umbenannt)
         verlauf_.eigener_empfaenger(eigener);
     const long wahl = gewaehlt();
     const size_t wahl_zeile = wahl >= 0 ? verlauf_.zeile(size_t(wahl)) : 0;
     const bool wahl_eigen = wahl >= 0 && verlauf_.eigen(size_t(wahl));
-    const size_t neu = verlauf_.folgen(haupt_->log_table()->rows(), haupt_->gefolgte());
+    const size_t neu = verlauf_.folgen(quelle_.log, quelle_.gefolgte);
     empfaenger_zeigen();
     if (umbenannt)
         WxListe->Refresh();
@@ -235,7 +236,7 @@ long VerlaufFenster::gewaehlt() const
 void VerlaufFenster::empfaenger_zeigen()
 {
     if (WxListe->GetColumnCount() > Verlauf::EMPFAENGER ||
-        !(haupt_->folgt_empfaengern() || verlauf_.mit_gefolgten()))
+        !(quelle_.folgt_empfaengern() || verlauf_.mit_gefolgten()))
         return;
     WxListe->AppendColumn(wxString::FromUTF8(Verlauf::ueberschrift(Verlauf::EMPFAENGER)), wxLIST_FORMAT_LEFT,
                           FromDIP(120));
@@ -246,9 +247,5 @@ void VerlaufFenster::im_log_zeigen()
     const long i = gewaehlt();
     if (i < 0 || !verlauf_.eigen(size_t(i)))
         return;
-    const int zeile = int(verlauf_.zeile(size_t(i)));
-    wxGrid* grid = haupt_->WxLogGrid;
-    grid->GoToCell(zeile, 0);
-    grid->SelectRow(zeile);
-    haupt_->Raise();
+    quelle_.im_log_zeigen(int(verlauf_.zeile(size_t(i))));
 }

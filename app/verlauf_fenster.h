@@ -9,11 +9,25 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "overview/verlauf.h"
 
 class Fensterplatz;
-class ZEV_DataLoggerFrm;
+class GefolgteTelegramme;
+class LogRows;
+
+// Where a history takes its telegrams from, and what it asks of the log.
+struct VerlaufQuelle {
+    const LogRows& log;
+    const GefolgteTelegramme& gefolgte;
+    // Our receiver's name; the broker's settings name it, and may rename it.
+    std::function<std::string()> eigener_empfaenger;
+    // Other receivers of the site are followed now.
+    std::function<bool()> folgt_empfaengern;
+    // Selects the log's row and brings the log to the front.
+    std::function<void(int zeile)> im_log_zeigen;
+};
 
 // Asks the history only for the rows in sight.
 class VerlaufListe : public wxListCtrl {
@@ -43,8 +57,11 @@ private:
 
 class VerlaufFenster : public wxFrame {
 public:
-    // `schwelle` gives the overview's weak-signal threshold (0: none).
-    VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennung, std::function<int()> schwelle);
+    // `schwelle` gives the overview's weak-signal threshold (0: none);
+    // `uebersicht`, the overview's window when there is one, stays in sight
+    // where the screen has room.
+    VerlaufFenster(wxWindow* haupt, VerlaufQuelle quelle, Teilnehmerkennung kennung, std::function<int()> schwelle,
+                   const wxWindow* uebersicht);
     ~VerlaufFenster() override;
 
     const Verlauf& verlauf() const { return verlauf_; }
@@ -65,7 +82,7 @@ private:
     // The column "Empfänger", once other receivers are followed or among its telegrams.
     void empfaenger_zeigen();
 
-    ZEV_DataLoggerFrm* haupt_;
+    VerlaufQuelle quelle_;
     Verlauf verlauf_;
     // At most ten updates a second.
     wxTimer WxTimerFolgen;

@@ -12,10 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
-#include "app/einstellungen.h"
 #include "broker/passwort.h"
 #include "common/programm.h"
 
@@ -44,10 +42,8 @@ const char* const PASSWORT_KLAR = "/Broker/Passwort";
 
 } // namespace
 
-void broker_einstellungen_laden(BrokerEinstellungen& e)
+void broker_einstellungen_laden(wxConfigBase& c, BrokerEinstellungen& e)
 {
-    const std::unique_ptr<wxConfigBase> speicher = einstellungen();
-    wxConfigBase& c = *speicher;
     for (const Feld& f : FELDER)
         e.*f.wert = c.Read(wxString("/Broker/") + f.schluessel, wxString()).ToStdString(wxConvUTF8);
     if (std::optional<std::string> geschuetzt = passwort_holen())
@@ -56,10 +52,8 @@ void broker_einstellungen_laden(BrokerEinstellungen& e)
     e.unverschluesselt_erlaubt = c.ReadBool("/Broker/Unverschluesselt", false);
 }
 
-void broker_einstellungen_speichern(const BrokerEinstellungen& e)
+void broker_einstellungen_speichern(wxConfigBase& c, const BrokerEinstellungen& e)
 {
-    const std::unique_ptr<wxConfigBase> speicher = einstellungen();
-    wxConfigBase& c = *speicher;
     for (const Feld& f : FELDER)
         if (f.wert != &BrokerEinstellungen::passwort)
             c.Write(wxString("/Broker/") + f.schluessel, wxString::FromUTF8(e.*f.wert));

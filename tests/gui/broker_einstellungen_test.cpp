@@ -92,9 +92,9 @@ TEST_F(BrokerEinstellungenTest, APasswordInTheClearMovesToTheProtectedStoreOnSav
         c->Flush();
     }
     BrokerEinstellungen e;
-    broker_einstellungen_laden(e);
+    broker_einstellungen_laden(*einstellungen(), e);
     EXPECT_EQ(e.passwort, geheim);
-    broker_einstellungen_speichern(e);
+    broker_einstellungen_speichern(*einstellungen(), e);
 
     EXPECT_FALSE(einstellungen()->HasEntry("/Broker/Passwort"));
     std::vector<std::string> klar;
@@ -103,19 +103,19 @@ TEST_F(BrokerEinstellungenTest, APasswordInTheClearMovesToTheProtectedStoreOnSav
         EXPECT_EQ(w.find("geheim"), std::string::npos) << w;
     EXPECT_EQ(passwort_holen(), geheim);
     BrokerEinstellungen wieder;
-    broker_einstellungen_laden(wieder);
+    broker_einstellungen_laden(*einstellungen(), wieder);
     EXPECT_EQ(wieder.passwort, geheim);
     EXPECT_EQ(wieder.url, "mqtts://broker.example.org");
 
     // A new password replaces it; an empty one removes it.
     wieder.passwort = "neu";
-    broker_einstellungen_speichern(wieder);
+    broker_einstellungen_speichern(*einstellungen(), wieder);
     EXPECT_EQ(passwort_holen(), "neu");
     wieder.passwort.clear();
-    broker_einstellungen_speichern(wieder);
+    broker_einstellungen_speichern(*einstellungen(), wieder);
     EXPECT_FALSE(passwort_holen());
     BrokerEinstellungen leer;
-    broker_einstellungen_laden(leer);
+    broker_einstellungen_laden(*einstellungen(), leer);
     EXPECT_EQ(leer.passwort, "");
 }
 

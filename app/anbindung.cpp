@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/einstellungen.h"
 #include "app/frame.h"
 #include "broker/ausgang.h"
 #include "broker/broker_dialog.h"
@@ -73,7 +74,7 @@ void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
     BrokerEinstellungen& e = broker_einstellungen();
     if (!broker_dialog(this, e))
         return;
-    broker_einstellungen_speichern(e);
+    broker_einstellungen_speichern(*einstellungen(), e);
     // What the old connection has not sent goes with the new one.
     broker_beenden(std::chrono::milliseconds(500));
     broker_starten();
