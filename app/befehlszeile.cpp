@@ -29,6 +29,7 @@ constexpr char HILFE_TEXT[] =
     "  --empfaenger NAME    der Name dieses Empfängers (sonst der Name des Rechners)\n"
     "  --broker-ca DATEI    prüft das Zertifikat des Brokers gegen die CA-Zertifikate in DATEI\n"
     "  --broker-user NAME   meldet sich beim Broker als NAME an\n"
+    "  --folgen NAMEN       folgt diesen Empfängern des Standorts (durch Kommas getrennt)\n"
     "  --help               zeigt diese Hilfe\n"
     "  --version            zeigt die Version\n"
     "\n"

@@ -23,6 +23,7 @@
 #include "overview/uebersicht.h"
 #include "receiver/lesen.h"
 #include "receiver/link.h"
+#include "standort/worte.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ constexpr std::chrono::seconds BROKER_ENDE_WARTEN{5};
 // The window's paces: the followed receivers' telegrams, the supervision of the alive messages.
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 constexpr std::chrono::seconds PRUEFEN_ABSTAND{1};
-// What the site box tells on its terminal or journal now and then.
-constexpr std::chrono::seconds MINUTE{60};
 // Participants named per finding in that line, and bytes per name: a line stays readable.
 constexpr size_t NAMEN_JE_BEFUND = 10;
 constexpr size_t NAME_BYTES = 40;
@@ -84,48 +83,30 @@ void verzeichnis_lesen(Uebersicht& uebersicht)
     melden(text);
 }
 
-// What the overview finds wrong now, each finding with the participants it
-// names, in the overview's order.
-struct Befund {
-    const char* wort;
-    std::vector<std::string> namen;
-};
-
-std::vector<Befund> befunde(Uebersicht& uebersicht)
+// "letzte Minute: 57 Telegramme · low batt (1): Zimmer 103 (123460) · …": the
+// participants of each state the model finds now, in its order, a few named.
+std::string minutenzeile(uint64_t eigene, uint64_t gefolgte, bool folgt, const Standort& standort)
 {
-    std::vector<Befund> b{{"Lebendmeldung überfällig", {}}, {"schwaches Signal", {}}, {"low batt", {}},
-                          {"Pilotton Ausfall", {}}};
-    uebersicht.ordnen();
-    for (size_t z = 0; z < uebersicht.zeilen(); ++z) {
-        if (!uebersicht.gehoert(z))
-            continue;
-        const std::string zustand = uebersicht.text(z, Uebersicht::ZUSTAND);
-        for (Befund& f : b)
-            if (zustand.find(f.wort) != std::string::npos) {
-                const std::string adresse = uebersicht.text(z, Uebersicht::ADRESSE);
-                f.namen.push_back(zeigbar(uebersicht.text(z, Uebersicht::NAME)) +
-                                  (adresse.empty() ? "" : " (" + adresse + ")"));
-            }
+    std::vector<std::string> namen[ZUSTAENDE];
+    for (size_t i = 0; i < standort.teilnehmerzahl(); ++i) {
+        const Teilnehmerstand& z = standort.stand(i);
+        for (const Zustand s : zustaende(z))
+            namen[int(s)].push_back(zeigbar(z.name) + (z.sammel ? "" : " (" + std::to_string(z.adresse) + ")"));
     }
-    return b;
-}
-
-// "letzte Minute: 57 Telegramme · Lebendmeldung überfällig: Zimmer 106 (123456), …"
-std::string minutenzeile(uint64_t eigene, uint64_t gefolgte, bool folgt, Uebersicht& uebersicht)
-{
     std::string text = "letzte Minute: " + std::to_string(eigene) + (eigene == 1 ? " Telegramm" : " Telegramme");
     if (folgt)
         text += ", " + std::to_string(gefolgte) + " von gefolgten Empfängern";
     bool befund = false;
-    for (const Befund& f : befunde(uebersicht)) {
-        if (f.namen.empty())
+    for (const Zustandswort& w : ZUSTANDSWORTE) {
+        const std::vector<std::string>& n = namen[int(w.zustand)];
+        if (n.empty())
             continue;
         befund = true;
-        text += std::string(" · ") + f.wort + " (" + std::to_string(f.namen.size()) + "): ";
-        for (size_t i = 0; i < f.namen.size() && i < NAMEN_JE_BEFUND; ++i)
-            text += (i ? ", " : "") + f.namen[i];
-        if (f.namen.size() > NAMEN_JE_BEFUND)
-            text += " und " + std::to_string(f.namen.size() - NAMEN_JE_BEFUND) + " weitere";
+        text += std::string(" · ") + w.wort + " (" + std::to_string(n.size()) + "): ";
+        for (size_t i = 0; i < n.size() && i < NAMEN_JE_BEFUND; ++i)
+            text += (i ? ", " : "") + n[i];
+        if (n.size() > NAMEN_JE_BEFUND)
+            text += " und " + std::to_string(n.size() - NAMEN_JE_BEFUND) + " weitere";
     }
     if (!befund)
         text += " · niemand überfällig, schwach oder mit low batt oder Pilotton Ausfall";
@@ -193,8 +174,10 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
         melden("kein Empfänger gefunden; es wird alle 0,1 s nach ihm gesucht");
     }
     uint64_t eigene = 0, gefolgte_vorher = 0;
-    Uhr::time_point naechste_folge = Uhr::now(), naechste_pruefung = Uhr::now(),
-                    naechste_minute = Uhr::now() + MINUTE;
+    Uhr::time_point naechste_folge = Uhr::now(), naechste_pruefung = Uhr::now();
+    // The line of the minute comes when the clock's minute changes, so that
+    // it tells of one minute of the clock (the first: since the start).
+    time_t minute = std::time(nullptr) / 60;
     while (!ende) {
         Lesung lesung;
         switch (link.schritt(lesung)) {
@@ -229,11 +212,11 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             uebersicht.pruefen(std::time(nullptr));
             naechste_pruefung = jetzt + PRUEFEN_ABSTAND;
         }
-        if (jetzt >= naechste_minute) {
-            melden(minutenzeile(eigene, gefolgte.ende() - gefolgte_vorher, gefolgt != nullptr, uebersicht));
+        if (const time_t m = std::time(nullptr) / 60; m != minute) {
+            melden(minutenzeile(eigene, gefolgte.ende() - gefolgte_vorher, gefolgt != nullptr, uebersicht.standort()));
             eigene = 0;
             gefolgte_vorher = gefolgte.ende();
-            naechste_minute += MINUTE;
+            minute = m;
         }
     }
     if (journal)
