@@ -43,16 +43,28 @@ void melden(const std::string& text)
     std::fprintf(stderr, ZEV_PROGRAMM ": %s\n", text.c_str());
 }
 
-// A name from a directory file or another receiver as a terminal may show
-// it: no control characters, and not longer than NAME_BYTES (cut between
-// UTF-8 characters).
-std::string zeigbar(const std::string& text)
+// A text from a file or another receiver as a terminal may show it: its
+// control characters (C0, DEL and, in UTF-8, C1) become '?'.
+std::string ohne_steuerzeichen(const std::string& text)
 {
     std::string s;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        s += (b < 0x20 || b == 0x7F) ? '?' : c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            s += '?';
+            ++i;
+        } else {
+            s += (b < 0x20 || b == 0x7F) ? '?' : text[i];
+        }
     }
+    return s;
+}
+
+// A participant's name so, and not longer than NAME_BYTES (cut between UTF-8 characters).
+std::string zeigbar(const std::string& name)
+{
+    std::string s = ohne_steuerzeichen(name);
     if (s.size() > NAME_BYTES) {
         size_t n = NAME_BYTES;
         while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
@@ -65,7 +77,7 @@ std::string zeigbar(const std::string& text)
 void verzeichnis_lesen(Uebersicht& uebersicht)
 {
     std::error_code fehler;
-    const std::string datei = zeigbar((std::filesystem::current_path(fehler) / KONFIG_DATEI).u8string());
+    const std::string datei = ohne_steuerzeichen((std::filesystem::current_path(fehler) / KONFIG_DATEI).u8string());
     unsigned nicht_uebernommen = 0, gekuerzt = 0;
     if (!eintraege_laden(KONFIG_DATEI, &nicht_uebernommen, &gekuerzt)) {
         melden("kein Teilnehmerverzeichnis " + datei + ": jeder Sender heißt unbekannt");

@@ -4,7 +4,8 @@ with the simulated receiver, Debian's mosquitto and a followed receiver
 published by mosquitto_pub: the directory read, the receiver not there, found,
 lost and found again, the broker's state, and the line of each minute with
 the telegrams of that minute and the participants overdue, weak or flagged,
-named (control characters shown as '?') and at most ten of each.
+named (control characters shown as '?', long names cut) and at most ten of
+each.
 
 The program's wall clock runs ten times faster under Debian's libfaketime
 (its monotonic clock is left alone, so its paces and waits keep their real
@@ -39,8 +40,10 @@ def eintrag(name, adresse):
     return b"Eintrag: " + name + b"\t" + b" ".join(b"%03d" % x for x in b) + b" 127\r\n"
 
 
-# Twelve buttons that will be overdue, the first named with an escape sequence.
-knoepfe = [(b"Zimmer \x1b[31mrot", 5000)] + [(b"Zimmer %d" % i, 5000 + i) for i in range(1, 12)]
+# Twelve buttons that will be overdue, the first named with an escape sequence, the second with
+# a byte that is a C1 control in UTF-8 (an OSC to some terminals) and longer than a line names.
+knoepfe = [(b"Zimmer \x1b[31mrot", 5000), (b"Zimmer \x9d" + b"\xc4" * 21, 5001)] + \
+    [(b"Zimmer %d" % i, 5000 + i) for i in range(2, 12)]
 with open(os.path.join(work, "konfig.vlk"), "wb") as f:
     for name, adresse in knoepfe + [(b"Zimmer Bad", 6000), (b"Zentrale", 7000)]:
         f.write(eintrag(name, adresse))
@@ -124,7 +127,8 @@ with lauf:
     ueberfaellig = re.search(r"Lebendmeldung überfällig \(12\): (.*?) und 2 weitere( ·|$)", letzte)
     if not ueberfaellig:
         fail("overdue not named as expected: " + letzte)
-    erwartet = ", ".join(["Zimmer ?[31mrot (5000)"] + ["Zimmer %d (%d)" % (i, 5000 + i) for i in range(1, 10)])
+    erwartet = ", ".join(["Zimmer ?[31mrot (5000)", "Zimmer ?" + "Ä" * 16 + "… (5001)"] +
+                         ["Zimmer %d (%d)" % (i, 5000 + i) for i in range(2, 10)])
     if ueberfaellig.group(1) != erwartet:
         fail("the first ten overdue, in directory order: " + ueberfaellig.group(1))
     if "low batt (2): Zimmer Bad (6000), Flur B (8000)" not in letzte:
@@ -136,8 +140,8 @@ with lauf:
                    for l in minute_lines())
     if gezaehlt != gesendet:
         fail(f"{gezaehlt} telegrams in the minutes' lines, {gesendet} sent")
-    # The directory keeps the name as it is; no line writes its escape sequence.
-    if any("\x1b" in l for l in lines()):
+    # The directory keeps the names as they are; no line writes their control characters.
+    if any(re.search("[\x00-\x1f\x7f-\x9f]", l) for l in lines()):
         fail("a control character reached stderr")
 
     prog.send_signal(signal.SIGTERM)
