@@ -1,16 +1,13 @@
 #include "app/app.h"
 
-#include <string>
-#include <vector>
-
 #include <wx/msgdlg.h>
 #include <wx/event.h>
 #include <wx/utils.h>
 
+#include "app/befehlszeile.h"
 #include "app/einstellungen.h"
 #include "app/ende.h"
 #include "app/frame.h"
-#include "app/ohne_fenster.h"
 #include "app/toolkit_texte.h"
 #include "app/version.h"
 #include "broker/broker_dialog.h"
@@ -21,16 +18,10 @@ wxIMPLEMENT_APP_NO_MAIN(ZEV_DataLoggerFrmApp);
 
 bool ZEV_DataLoggerFrmApp::OnInit()
 {
-    // The base OnInit is not called: the toolkit's own options are none of ours.
-    std::vector<std::string> argumente;
-    for (int i = 1; i < argc; ++i)
-        argumente.push_back(argv[i].ToStdString(wxConvUTF8));
-    // The stored settings, then what the command line says.
+    // The base OnInit is not called: the program's entry has read the command
+    // line. The stored settings, then what it says.
     broker_einstellungen_laden(*einstellungen(), broker_einstellungen());
-    if (!befehlszeile_lesen(argumente)) {
-        befehlszeile_falsch_ = true;
-        return true;
-    }
+    befehlszeile_anwenden(befehlszeile(), broker_einstellungen());
     toolkit_texte_deutsch();
     // One window per working folder: a second start shows the first.
     sperre_ = std::make_unique<Standortsperre>("fenster");
@@ -52,11 +43,6 @@ bool ZEV_DataLoggerFrmApp::OnInit()
     ruf_ = std::make_unique<FensterRuf>(sperre_->kanal());
     ende_abfangen();
     return true;
-}
-
-int ZEV_DataLoggerFrmApp::OnRun()
-{
-    return befehlszeile_falsch_ ? 2 : wxApp::OnRun();
 }
 
 int ZEV_DataLoggerFrmApp::OnExit()

@@ -10,11 +10,8 @@ class ZEV_DataLoggerFrmApp : public wxApp {
 public:
     bool OnInit() override;
     int OnExit() override;
-    int OnRun() override;
 
 private:
     std::unique_ptr<Standortsperre> sperre_;
     std::unique_ptr<FensterRuf> ruf_;
-    // The command line could not be used: said on stderr, the exit status 2.
-    bool befehlszeile_falsch_ = false;
 };

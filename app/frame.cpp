@@ -191,7 +191,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
 
     if (empfaenger_oeffnen()) {
         leser_starten();
-        verbindungszeile(0, "verbunden");
+        verbindungszeile(0, ZEILE_VERBUNDEN);
     } else {
         WxTimerConnect->Start(RECONNECT_MS);
     }

@@ -90,13 +90,13 @@ public:
     void Mnuweitersuchen1021Click(wxCommandEvent& event);
     void Mnurueckwaerts1022Click(wxCommandEvent& event);
 
-    // --- receiver/connection.cpp: finding, opening and closing the receiver
+    // --- app/connection.cpp: finding, opening and closing the receiver
     bool empfaenger_oeffnen();
     void leser_starten();
     void verbindung_trennen();
     void WxTimerConnectTimer(wxTimerEvent& event);
 
-    // --- receiver/handover.cpp: the reports the reader took
+    // --- app/handover.cpp: the reports the reader took
     void onNumberUpdate(wxCommandEvent& event);
 
     // --- app/log_commands.cpp: Datei > Speichern, Datei > Öffnen
@@ -160,7 +160,7 @@ private:
     // Both close requests run this.
     void schliessen();
 
-    // --- receiver/connection.cpp
+    // --- app/connection.cpp
     // Ends the reader and closes the receiver, for good or after a lost link.
     void empfaenger_schliessen();
     // Appends one row for a link state change ("Verbunden", "Verbindung getrennt").

@@ -1,13 +1,14 @@
 // The program's entry: the window, or with --ohne-fenster none (no display needed).
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 
+#include "app/befehlszeile.h"
 #include "app/ohne_fenster.h"
+#include "broker/broker_einstellungen.h"
 
 namespace {
 
@@ -22,18 +23,15 @@ extern "C" void ende_verlangt(int)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> argumente;
-    bool ohne_fenster = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ohne-fenster") == 0)
-            ohne_fenster = true;
-        else
-            argumente.emplace_back(argv[i]);
-    }
-    if (!ohne_fenster)
+    // Read before the toolkit starts: --help, --version and a refused command
+    // line never open a window.
+    Befehlszeile& b = befehlszeile();
+    b = befehlszeile_lesen(std::vector<std::string>(argv + 1, argv + argc));
+    if (const int status = befehlszeile_beantworten(b); status >= 0)
+        return status;
+    if (b.art == Befehlszeile::Art::FENSTER)
         return wxEntry(argc, argv);
-    if (!befehlszeile_lesen(argumente))
-        return 2;
+    befehlszeile_anwenden(b, broker_einstellungen());
     struct sigaction sa {};
     sa.sa_handler = ende_verlangt;
     sigemptyset(&sa.sa_mask);

@@ -3,7 +3,6 @@
 // shutting down.
 #include <atomic>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/befehlszeile.h"
 #include "app/ohne_fenster.h"
+#include "broker/broker_einstellungen.h"
 
 namespace {
 
@@ -46,21 +47,25 @@ int WINAPI WinMain(HINSTANCE instanz, HINSTANCE, LPSTR, int zeigen)
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::string> argumente;
-    bool ohne_fenster = false;
-    for (int i = 1; argv && i < argc; ++i) {
-        if (std::wcscmp(argv[i], L"--ohne-fenster") == 0)
-            ohne_fenster = true;
-        else
-            argumente.push_back(utf8(argv[i]));
-    }
+    for (int i = 1; argv && i < argc; ++i)
+        argumente.push_back(utf8(argv[i]));
     LocalFree(argv);
-    if (!ohne_fenster)
+    // Read before the toolkit starts: --help, --version and a refused command
+    // line never open a window.
+    Befehlszeile& b = befehlszeile();
+    b = befehlszeile_lesen(argumente);
+    if (b.art == Befehlszeile::Art::FENSTER)
         return wxEntry(instanz, nullptr, nullptr, zeigen);
     // A program without a console of its own writes to the one it was started from.
-    if (AttachConsole(ATTACH_PARENT_PROCESS) && !GetStdHandle(STD_ERROR_HANDLE))
-        std::freopen("CONOUT$", "w", stderr);
-    if (!befehlszeile_lesen(argumente))
-        return 2;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!GetStdHandle(STD_OUTPUT_HANDLE))
+            std::freopen("CONOUT$", "w", stdout);
+        if (!GetStdHandle(STD_ERROR_HANDLE))
+            std::freopen("CONOUT$", "w", stderr);
+    }
+    if (const int status = befehlszeile_beantworten(b); status >= 0)
+        return status;
+    befehlszeile_anwenden(b, broker_einstellungen());
     SetConsoleCtrlHandler(ende_verlangt, TRUE);
     const int status = ohne_fenster_laufen(ende);
     fertig = true;

@@ -159,7 +159,7 @@ bool befehlszeile_anwenden(const std::vector<std::string>& argumente, const char
 {
     const std::pair<const char*, std::string*> optionen[] = {
         {"--broker", &e.url},           {"--standort", &e.standort},   {"--empfaenger", &e.empfaenger},
-        {"--broker-ca", &e.ca_datei},   {"--broker-user", &e.benutzer},
+        {"--broker-ca", &e.ca_datei},   {"--broker-user", &e.benutzer}, {"--folgen", &e.folgen},
     };
     for (size_t i = 0; i < argumente.size(); ++i) {
         const std::string& a = argumente[i];
@@ -196,7 +196,7 @@ bool befehlszeile_anwenden(const std::vector<std::string>& argumente, const char
     // Names given here are checked here: the site box ends with a message.
     // Stored ones are the dialog's, which checks them itself.
     for (const std::string& a : argumente)
-        for (const char* n : {"--standort", "--empfaenger"})
+        for (const char* n : {"--standort", "--empfaenger", "--folgen"})
             if (a.rfind(n, 0) == 0 && !namen_pruefen(e, fehler))
                 return false;
     return true;

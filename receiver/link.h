@@ -8,6 +8,11 @@
 
 constexpr int RECONNECT_MS = 100;
 
+// The rows a change of the link writes, into the log table and the journal alike.
+constexpr char ZEILE_VERBUNDEN[] = "verbunden";         // found at the start
+constexpr char ZEILE_WIEDER_VERBUNDEN[] = "Verbunden";  // found later
+constexpr char ZEILE_GETRENNT[] = "Verbindung getrennt";
+
 extern hid_device* connected_device;
 extern hid_device_info* devices;
 extern int verbunden;

@@ -13,7 +13,7 @@ unset HIDSIM_START
 export XDG_DATA_HOME="$work/data"
 
 cd "$work"
-LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" --ignored-argument 2>"$work/stderr" &
+LD_PRELOAD="$build/libhidsim.so${LD_PRELOAD:+:$LD_PRELOAD}" "$build/zev-datalogger" ignored-argument 2>"$work/stderr" &
 pid=$!
 wait_for '[ -S "$HIDSIM_SOCKET" ] && sim stats >/dev/null 2>&1'
 wait_for '[ "$(stat enumerations)" -ge 3 ]'

@@ -45,7 +45,7 @@ echo "== manual page"
 # Every option the program reads, as man shows the page.
 MANWIDTH=200 man -l "$root/usr/share/man/man1/zev-datalogger.1.gz" 2>"$work/man.err" | col -b >"$work/man.txt"
 [ ! -s "$work/man.err" ] || fail "man: $(cat "$work/man.err")"
-optionen=$(grep -ho '"--[a-z-]*"' "$src/broker/broker_einstellungen.cpp" "$src/app/start_posix.cpp" | tr -d '"' | sort -u)
+optionen=$(grep -ho '"--[a-z-]*"' "$src/broker/broker_einstellungen.cpp" "$src/app/befehlszeile.cpp" | tr -d '"' | sort -u)
 [ -n "$optionen" ] || fail "no options found in the sources"
 for o in $optionen; do
     grep -qe "$o" "$work/man.txt" || fail "the manual page does not name $o"

@@ -3,7 +3,8 @@
 # has an umlaut, with a Windows-1252 konfig.vlk and the simulator in place of
 # hidapi.dll, driven over TCP: it shows its window, connects, reads telegrams,
 # notices unplug and replug, and a close request while connected ends it with
-# status 0 and no message box.
+# status 0 and no message box. Its command line first: --version prints and
+# ends with 0, an unknown option is refused with 2, neither opens a window.
 set -euo pipefail
 build=$1
 src=$2
@@ -17,8 +18,18 @@ printf 'Eintrag: M\xfcller, Hans\t064 226 001 000 001\r\n' >"$dir/konfig.vlk"
 port=$(free_port)
 export HIDSIM_SOCKET=127.0.0.1:$port HIDSIM_START=plugged
 
+version=$(sed -n 's/^#define ZEV_VERSION "\(.*\)"$/\1/p' "$build/generated/app/version.h")
+status=0
+out=$(cd "$dir" && "$wine" "$build/zev-datalogger.exe" --version 2>"$work/stderr") || status=$?
+[ "$status" -eq 0 ] && [ "$(printf '%s' "$out" | tr -d '\r')" = "zev-datalogger $version" ] ||
+    { echo "--version: status $status, $out"; cat "$work/stderr"; exit 1; }
+status=0
+(cd "$dir" && "$wine" "$build/zev-datalogger.exe" --unbekannt 2>"$work/stderr" >/dev/null) || status=$?
+[ "$status" -eq 2 ] && grep -q '^zev-datalogger: unbekannte Option --unbekannt' "$work/stderr" ||
+    { echo "--unbekannt: status $status"; cat "$work/stderr"; exit 1; }
+
 # build/ holds the simulator as hidapi.dll beside the program.
-(cd "$dir" && exec "$wine" "$build/zev-datalogger.exe" --ignored-argument) 2>"$work/stderr" &
+(cd "$dir" && exec "$wine" "$build/zev-datalogger.exe" ignored-argument) 2>"$work/stderr" &
 pid=$!
 wait_for '[ "$(stat opens)" -eq 1 ]' 120
 wait_for 'close_window "$title" --probe'

@@ -22,7 +22,7 @@ void ZEV_DataLoggerFrm::onNumberUpdate(wxCommandEvent&)
         // The reader has ended on the failed read.
         empfaenger_schliessen();
         verbunden = 0;
-        status_zeile("Verbindung getrennt");
+        status_zeile(ZEILE_GETRENNT);
         WxTimerConnect->Start(RECONNECT_MS);
     }
 }

@@ -1,43 +1,31 @@
 #include "app/frame.h"
+#include "app/ids.h"
 #include "calllog/journal.h"
 #include "calllog/log_table.h"
 #include "receiver/link.h"
 #include "receiver/reader_thread.h"
 
-hid_device* connected_device = nullptr;
-hid_device_info* devices = nullptr;
-int verbunden = 0;
-unsigned char rxBuff[PUFFER_LAENGE];
-unsigned char strBuff[PUFFER_LAENGE];
-
 bool ZEV_DataLoggerFrm::empfaenger_oeffnen()
 {
-    hid_free_enumeration(devices);
-    devices = hid_enumerate(EMPFAENGER_VID, EMPFAENGER_PID);
-    if (!devices)
-        return false;
-    connected_device = hid_open(EMPFAENGER_VID, EMPFAENGER_PID, nullptr);
-    if (!connected_device) {
-        verbunden = 0;
-        return false;
-    }
-    hid_set_nonblocking(connected_device, 1);
-    verbunden = 1;
-    return true;
+    const bool offen = empfaenger_suchen(devices, connected_device);
+    // Without any receiver listed, the attempt leaves verbunden as it was.
+    if (devices)
+        verbunden = offen ? 1 : 0;
+    return offen;
 }
 
 void ZEV_DataLoggerFrm::WxTimerConnectTimer(wxTimerEvent&)
 {
     if (!empfaenger_oeffnen())
         return;
-    status_zeile("Verbunden");
+    status_zeile(ZEILE_WIEDER_VERBUNDEN);
     WxTimerConnect->Stop();
     leser_starten();
 }
 
 void ZEV_DataLoggerFrm::leser_starten()
 {
-    MyThread* thread = new MyThread(this);
+    MyThread* thread = new MyThread(GetEventHandler(), READER_EVENT_ID);
     if (thread->Create() != wxTHREAD_NO_ERROR)
         wxMessageBox("Couldn't create thread!", "Message");
     if (thread->Run() != wxTHREAD_NO_ERROR) {
@@ -63,10 +51,7 @@ void ZEV_DataLoggerFrm::empfaenger_schliessen()
         delete readerThread;
         readerThread = nullptr;
     }
-    if (connected_device) {
-        hid_close(connected_device);
-        connected_device = nullptr;
-    }
+    geraet_schliessen(connected_device);
 }
 
 void ZEV_DataLoggerFrm::status_zeile(const char* text)
