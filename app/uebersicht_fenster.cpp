@@ -175,7 +175,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         const size_t zeile = size_t(event.GetIndex());
         if (zeile >= modell_.zeilen())
             return;
-        const Teilnehmerstand& t = modell_.stand(zeile);
+        const Teilnehmerstand& t = modell_.teilnehmerstand(zeile);
         // The shared row of further unknown senders has no address of its own.
         if (!t.sammel)
             static_cast<ZEV_DataLoggerFrm*>(GetParent())->verlauf_oeffnen(t.name, t.adresse);
@@ -263,7 +263,7 @@ void UebersichtFenster::aufnehmen()
     const long zeile = gewaehlt();
     if (zeile < 0 || !modell_.unbenannt(size_t(zeile)))
         return;
-    const Teilnehmerstand& t = modell_.stand(size_t(zeile));
+    const Teilnehmerstand& t = modell_.teilnehmerstand(size_t(zeile));
     static_cast<ZEV_DataLoggerFrm*>(GetParent())->sender_aufnehmen(this, t.name, t.adresse);
 }
 

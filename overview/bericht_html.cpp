@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,17 +166,17 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
          "</p>\n";
     s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
 
-    s += liste(u, "Nicht geh\xC3\xB6rt", [&u](size_t z) { return !u.gehoert(z); });
-    // The lists by the participants' states, named by the states' words.
-    const auto hat = [&u](size_t z, Zustand zustand) {
-        const std::vector<Zustand> gilt = zustaende(u.stand(z));
-        return std::find(gilt.begin(), gilt.end(), zustand) != gilt.end();
-    };
+    // The lists by the participants' states, headed by the states' words.
     const auto gross = [](const char* wort) {
         std::string t = wort;
         t[0] = char(std::toupper(uint8_t(t[0])));
         return t;
     };
+    const auto hat = [&u](size_t z, Zustand zustand) {
+        const std::vector<Zustand> gilt = zustaende(u.teilnehmerstand(z));
+        return std::find(gilt.begin(), gilt.end(), zustand) != gilt.end();
+    };
+    s += liste(u, gross(WORT_NICHT_GEHOERT), [&u](size_t z) { return !u.gehoert(z); });
     for (const Zustandswort& w : ZUSTANDSWORTE) {
         if (w.zustand == Zustand::SCHWACH && !u.signal_schwelle())
             continue;
@@ -204,7 +203,7 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
                            Uebersicht::SIGNAL, Uebersicht::SIGNAL_MIN, Uebersicht::SIGNAL_MAX})
             s += zelle(u, z, spalte);
         s += "<td>";
-        const Teilnehmerstand& t = u.stand(z);
+        const Teilnehmerstand& t = u.teilnehmerstand(z);
         if (t.gehoert())
             s += signal_balken(t.signal, t.signal_min, t.signal_max);
         s += "</td>" + zelle(u, z, Uebersicht::ZUSTAND) + "<td class=\"hinweise\">" +

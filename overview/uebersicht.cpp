@@ -53,7 +53,7 @@ bool Uebersicht::unbenannt(size_t zeile) const
 {
     if (zeile >= zeilen())
         return false;
-    const Teilnehmerstand& z = stand(zeile);
+    const Teilnehmerstand& z = teilnehmerstand(zeile);
     return !z.verzeichnis && !z.sammel;
 }
 
@@ -216,19 +216,19 @@ void Uebersicht::ordnen()
 
 bool Uebersicht::gehoert(size_t zeile) const
 {
-    return zeile < zeilen() && stand(zeile).gehoert();
+    return zeile < zeilen() && teilnehmerstand(zeile).gehoert();
 }
 
 bool Uebersicht::markiert(size_t zeile) const
 {
-    return zeile < zeilen() && stand(zeile).markiert();
+    return zeile < zeilen() && teilnehmerstand(zeile).markiert();
 }
 
 Uebersicht::Hervorhebung Uebersicht::hervorhebung(size_t zeile) const
 {
     if (zeile >= zeilen())
         return Hervorhebung::KEINE;
-    const Teilnehmerstand& z = stand(zeile);
+    const Teilnehmerstand& z = teilnehmerstand(zeile);
     if (!z.telegramme)
         return Hervorhebung::NICHT_GEHOERT;
     if (z.markiert())
@@ -241,7 +241,7 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
     // A view may ask for a row it still counts before it follows a change.
     if (zeile >= zeilen())
         return std::string();
-    return zelle(stand(zeile), spalte);
+    return zelle(teilnehmerstand(zeile), spalte);
 }
 
 std::vector<std::string> Uebersicht::texte_von(const Telegramm& t) const
@@ -284,7 +284,7 @@ Zellwert Uebersicht::wert(const Teilnehmerstand& z, int spalte) const
 
 Zellwert Uebersicht::wert(size_t zeile, int spalte) const
 {
-    return zeile < zeilen() ? wert(stand(zeile), spalte) : Zellwert();
+    return zeile < zeilen() ? wert(teilnehmerstand(zeile), spalte) : Zellwert();
 }
 
 std::string Uebersicht::zelle(const Teilnehmerstand& z, int spalte) const

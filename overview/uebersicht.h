@@ -92,7 +92,7 @@ public:
     // The window's text of a cell.
     std::string text(size_t zeile, int spalte) const;
     // The participant at that place, as the model holds it.
-    const Teilnehmerstand& stand(size_t zeile) const { return standort_.stand(reihenfolge_[zeile]); }
+    const Teilnehmerstand& teilnehmerstand(size_t zeile) const { return standort_.stand(reihenfolge_[zeile]); }
     // The texts of the row that telegram `t` counted for, by column; empty when it counted for none.
     std::vector<std::string> texte_von(const Telegramm& t) const;
     bool gehoert(size_t zeile) const;
