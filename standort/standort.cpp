@@ -468,6 +468,7 @@ Standortzahlen Standort::zahlen() const
         n.gehoert += z.verzeichnis && z.telegramme;
         n.low_batt += z.low_batt;
         n.pilotton += z.pilotton;
+        n.markiert += z.markiert();
         n.ueberfaellig += z.ueberfaellig;
         n.schwach += z.schwach;
     }

@@ -155,6 +155,7 @@ struct Aenderungen {
 struct Standortzahlen {
     size_t verzeichnis = 0, gehoert = 0;  // directory records, those heard
     size_t low_batt = 0, pilotton = 0, ueberfaellig = 0, schwach = 0;
+    size_t markiert = 0;  // with either flag
     size_t unbekannte = 0;  // unknown senders with a place of their own
     bool mehr_unbekannte = false;  // and more in the shared row
 };

@@ -164,6 +164,11 @@ TEST(Standort, ValuesOfATelegram)
     EXPECT_EQ(z.bester(), 0u);
     // One table of words for every view.
     EXPECT_EQ(zustand_text(z), "schwaches Signal");
+    // Both flags: one participant to look at, as the site box counts it.
+    s.empfangen(telegramm("2026/12/15 10:00:10", "Taster", 100, 0x91, 1, 90));
+    const Standortzahlen n = s.zahlen();
+    EXPECT_EQ((std::vector<size_t>{n.verzeichnis, n.gehoert, n.low_batt, n.pilotton, n.markiert, n.schwach}),
+              (std::vector<size_t>{1, 1, 1, 1, 1, 0}));
     EXPECT_STREQ(ZUSTANDSWORTE[int(Zustand::SCHWACH)].code, "schwach");
 }
 
