@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "app/archiv_start.h"
 #include "app/bildlauf.h"
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
@@ -192,6 +193,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->SetColSize(3, FromDIP(200));
 
     konfig_laden();
+    // The walk so far, from the store, before the first row of this run.
+    archiv_ = archiv_starten(journal.get(), uebersicht_.get());
 
     if (empfaenger_oeffnen()) {
         leser_starten();
@@ -205,7 +208,15 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
 {
     if (!WxUebersicht)
         WxUebersicht =
-            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); });
+            new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); },
+                                  // The store marks where the walk ended; it keeps the walk.
+                                  [this] {
+                                      if (journal)
+                                          journal->eintragen(Journal::Eintrag(Ruecksetzung{
+                                              std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count()}));
+                                  });
     WxUebersicht->zeigen();
 }
 

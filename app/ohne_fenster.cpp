@@ -8,6 +8,7 @@
 
 #include <wx/utils.h>
 
+#include "app/archiv_start.h"
 #include "app/standortsperre.h"
 #include "broker/ausgang.h"
 #include "broker/broker_einstellungen.h"
@@ -69,6 +70,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     }
     std::unique_ptr<Journal> journal =
         journal_starten(e.an ? ausgang_beilage(e.empfaenger) : Journal::Beilage{}, ausgang_ungesendet);
+    const std::shared_ptr<Archiv> archiv = archiv_starten(journal.get(), nullptr);
     std::unique_ptr<Veroeffentlicher> broker;
     if (e.an) {
         std::string fehler;

@@ -89,9 +89,10 @@ wxItemAttr* UebersichtListe::OnGetItemAttr(long item) const
 }
 
 UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
-                                     std::function<bool(const Pfad&)> speichern_erlaubt)
+                                     std::function<bool(const Pfad&)> speichern_erlaubt,
+                                     std::function<void()> zurueckgesetzt)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
-      speichern_erlaubt_(std::move(speichern_erlaubt))
+      speichern_erlaubt_(std::move(speichern_erlaubt)), zurueckgesetzt_(std::move(zurueckgesetzt))
 {
     ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
@@ -158,6 +159,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         if (frage.ShowModal() != wxID_YES)
             return;
         modell_.zuruecksetzen();
+        if (zurueckgesetzt_)
+            zurueckgesetzt_();
         folgen();
     });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });

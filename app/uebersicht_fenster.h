@@ -46,7 +46,9 @@ class UebersichtFenster : public wxFrame {
 public:
     // `speichern_erlaubt` tells whether a save may replace a path, and tells
     // the user when not.
-    UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt);
+    // `zurueckgesetzt` is told after the model was reset.
+    UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt,
+                      std::function<void()> zurueckgesetzt = {});
     ~UebersichtFenster();
 
     // Shows it up to date, or raises it when it is open.
@@ -87,6 +89,7 @@ private:
 
     Uebersicht& modell_;
     std::function<bool(const Pfad&)> speichern_erlaubt_;
+    std::function<void()> zurueckgesetzt_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     // Every second, also while no telegram arrives: who is overdue now.

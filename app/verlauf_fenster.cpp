@@ -191,7 +191,7 @@ void VerlaufFenster::folgen()
     const long wahl = gewaehlt();
     const size_t wahl_zeile = wahl >= 0 ? verlauf_.zeile(size_t(wahl)) : 0;
     const bool wahl_eigen = wahl >= 0 && verlauf_.eigen(size_t(wahl));
-    const size_t neu = verlauf_.folgen(haupt_->log_table()->rows(), haupt_->gefolgte());
+    const size_t neu = verlauf_.folgen(haupt_->log_table()->rows(), haupt_->archiv());
     empfaenger_zeigen();
     if (umbenannt)
         WxListe->Refresh();

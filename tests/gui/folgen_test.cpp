@@ -348,7 +348,16 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
 {
     ASSERT_NO_FATAL_FAILURE(abonniert());
-    const uint64_t vorher = frame_->gefolgte().ende();
+    // What the overview counted for the followed rooms.
+    const auto gezaehlt = [&] {
+        Uebersicht& u = frame_->uebersicht();
+        u.ordnen();
+        uint64_t n = 0;
+        for (size_t z = 0; z < u.zeilen(); ++z)
+            if (u.text(z, Uebersicht::NAME).rfind("Zimmer ", 0) == 0 && u.text(z, Uebersicht::NAME) != "Zimmer M\xc3\xbcller")
+                n += std::stoull(u.text(z, Uebersicht::TELEGRAMME));
+        return n;
+    };
     // 3000 as fast as the broker takes them, as a backlog after an outage
     // goes out; the broker has Debian's limits (1000 queued per client).
     constexpr uint64_t N = 3000;
@@ -359,24 +368,18 @@ TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
     const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + B_THEMA +
                                "' -l < '" + dir_ + "/rueckstand'";
     ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
-    EXPECT_TRUE(warte_bis([&] { return frame_->gefolgte().ende() - vorher == N; }, 60000))
-        << frame_->gefolgte().ende() - vorher << " of " << N << "; " << frame_->uebersicht().zusammenfassung();
+    EXPECT_TRUE(warte_bis([&] { return gezaehlt() == N; }, 60000))
+        << gezaehlt() << " of " << N << "; " << frame_->uebersicht().zusammenfassung();
     EXPECT_EQ(lesen("broker.log").find("dropped"), std::string::npos) << lesen("broker.log");
     // What was taken is counted once; nothing is said missing.
     Uebersicht& u = frame_->uebersicht();
-    u.ordnen();
-    uint64_t gezaehlt = 0;
-    for (size_t z = 0; z < u.zeilen(); ++z)
-        if (u.text(z, Uebersicht::NAME).rfind("Zimmer ", 0) == 0 && u.text(z, Uebersicht::NAME) != "Zimmer M\xc3\xbcller")
-            gezaehlt += std::stoull(u.text(z, Uebersicht::TELEGRAMME));
-    EXPECT_EQ(gezaehlt, N);
     EXPECT_EQ(u.zusammenfassung().find("fehl"), std::string::npos) << u.zusammenfassung();
 
     // The same again, as a broker that kept them hands them over once more: nothing counts twice.
     ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
     veroeffentlichen(telegramm_b("Nachz\xc3\xbcgler", 4242, 33));
     ASSERT_TRUE(warte_bis([&] { return zeile("Nachz\xc3\xbcgler") == "Haus B|33"; }, 60000));
-    EXPECT_EQ(frame_->gefolgte().ende() - vorher, N + 1);
+    EXPECT_EQ(gezaehlt(), N);
 }
 
 } // namespace
