@@ -121,6 +121,9 @@ TEST(Archiv, TheOverviewComesBackAsItWasCounted)
     std::vector<Journal::Eintrag> eintraege;
     const std::vector<Journal::Eintrag> telegramme = {
         eigen("10:00:00", "Bad", 200, 90), eigen("10:00:05", "Bad", 200, 30), fremd("10:00:06", "Bad", 200, 70, 1),
+        // An alive message and the central unit's ACK granting it 10 minutes.
+        Journal::Eintrag(telegramm("2026/12/15 10:00:09", "Zimmer 1", 100, 1, TASTER_LEBENDMELDUNG, 80)),
+        Journal::Eintrag(telegramm("2026/12/15 10:00:09", "unbekannt", 100, 2, ACK_LEBENDMELDUNG, 80)),
         eigen("10:00:07", "unbekannt", 4242, 50), fremd("10:00:08", "Nachz\xC3\xBCgler", 777, 60, 2)};
     for (const Journal::Eintrag& e : telegramme) {
         if (const Telegramm* t = std::get_if<Telegramm>(&e))
@@ -134,18 +137,27 @@ TEST(Archiv, TheOverviewComesBackAsItWasCounted)
         auto a = o.oeffnen();
         a->schreiben(telegramme, "lauf1");
     }
-    auto a = o.oeffnen("lauf2");
-    Uebersicht neu;
-    neu.verzeichnis_uebernehmen(verzeichnis);
-    ASSERT_TRUE(uebersicht_wiederherstellen(*a, neu, 0));
-    live.pruefen(0);
-    live.ordnen();
-    neu.ordnen();
-    ASSERT_EQ(neu.zeilen(), live.zeilen());
-    for (size_t z = 0; z < live.zeilen(); ++z)
-        for (int s = 0; s < Uebersicht::JE_EMPFAENGER; ++s)
-            EXPECT_EQ(neu.text(z, s), live.text(z, s)) << "row " << z << " column " << s;
-    EXPECT_EQ(neu.zusammenfassung(), live.zusammenfassung());
+    // Started again a minute later, and a day later: by then the alive message is overdue.
+    const time_t gesendet = telegramm("2026/12/15 10:00:09", "Bad", 200, 1, 1, 1).zeit;
+    for (const time_t jetzt : {gesendet + 60, gesendet + 86400}) {
+        SCOPED_TRACE(jetzt - gesendet);
+        auto a = o.oeffnen("lauf2");
+        Uebersicht neu;
+        neu.verzeichnis_uebernehmen(verzeichnis);
+        ASSERT_TRUE(uebersicht_wiederherstellen(*a, neu, jetzt));
+        live.pruefen(jetzt);
+        live.ordnen();
+        neu.ordnen();
+        ASSERT_EQ(neu.zeilen(), live.zeilen());
+        for (size_t z = 0; z < live.zeilen(); ++z)
+            for (int s = 0; s < Uebersicht::JE_EMPFAENGER; ++s)
+                EXPECT_EQ(neu.text(z, s), live.text(z, s)) << "row " << z << " column " << s;
+        EXPECT_EQ(neu.zusammenfassung(), live.zusammenfassung());
+        bool ueberfaellig = false;
+        for (size_t z = 0; z < neu.zeilen(); ++z)
+            ueberfaellig |= neu.text(z, Uebersicht::ZUSTAND).find("berf\xC3\xA4llig") != std::string::npos;
+        EXPECT_EQ(ueberfaellig, jetzt > gesendet + 900) << "overdue after 1.5 periods of 10 minutes";
+    }
 }
 
 TEST(Archiv, AStoreThatCannotBeUsedIsMovedAsideAndANewOneBegun)

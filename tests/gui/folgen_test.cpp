@@ -20,6 +20,7 @@
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
+#include "archiv/archiv.h"
 #include "broker/broker_einstellungen.h"
 #include "overview/uebersicht.h"
 #include "tools/hidsim/hidsim.h"
@@ -340,6 +341,23 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
         return frame_->uebersicht().zusammenfassung().find(std::to_string(feindlich.size()) +
                                                            " Nachrichten abgewiesen") != std::string::npos;
     })) << frame_->uebersicht().zusammenfassung();
+    // Nothing of them reached the store either: the good ones did, as often as the overview counted them.
+    ASSERT_TRUE(frame_->archiv());
+    const auto gespeichert = [&](uint32_t adresse) {
+        uint64_t n = 0;
+        frame_->archiv()->wiedergeben(
+            [&](const ArchivTelegramm& a) { n += a.t.adresse == adresse && a.empfaenger == "Haus B"; });
+        return n;
+    };
+    EXPECT_TRUE(warte_bis([&] { return gespeichert(4242) == 1; }));
+    EXPECT_EQ(gespeichert(7), 0u);
+    Uebersicht& u = frame_->uebersicht();
+    u.ordnen();
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        if (u.text(z, Uebersicht::NAME) == "Zentrale") {
+            EXPECT_EQ(std::to_string(gespeichert(67305985)), u.text(z, Uebersicht::TELEGRAMME));
+        }
+    }
     // The program goes on: our own receiver still logs.
     senden("RX;050;001;064;226;001;000;001");
     EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
