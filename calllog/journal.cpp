@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -176,6 +177,20 @@ void Journal::eintragen(Zeile&& zeile)
 
 void Journal::eintragen(Eintrag&& zeile)
 {
+    Eintrag* eine = &zeile;
+    eintragen(eine, 1);
+}
+
+void Journal::eintragen(std::vector<Eintrag>&& eintraege)
+{
+    eintragen(eintraege.data(), eintraege.size());
+    eintraege.clear();
+}
+
+void Journal::eintragen(Eintrag* eintraege, size_t anzahl)
+{
+    if (anzahl == 0)
+        return;
     Werk& w = *werk_;
     bool wecken = false, ueberlauf = false;
     Pfad wo;
@@ -193,7 +208,8 @@ void Journal::eintragen(Eintrag&& zeile)
             wecken = w.warteschlange.empty();
             if (wecken)
                 w.wartet_seit = jetzt;
-            w.warteschlange.push_back(std::move(zeile));
+            w.warteschlange.insert(w.warteschlange.end(), std::make_move_iterator(eintraege),
+                                   std::make_move_iterator(eintraege + anzahl));
         }
     }
     if (ueberlauf)

@@ -109,6 +109,8 @@ public:
     void eintragen(Telegramm t) { eintragen(Eintrag(t)); }
     void eintragen(LogRecord&& zellen) { eintragen(Eintrag(std::move(zellen))); }
     void eintragen(FremdesTelegramm&& t) { eintragen(Eintrag(std::move(t))); }
+    // Several at once, in their order; `eintraege` is left empty.
+    void eintragen(std::vector<Eintrag>&& eintraege);
     // Writes every queued row, closes the file and ends the writer; rows
     // queued afterwards are dropped. Waits at most `grenze` for a disk that
     // stalls: then the writer is left to finish on its own, stderr says that
@@ -130,6 +132,7 @@ public:
     struct Werk;
 
 private:
+    void eintragen(Eintrag* eintraege, size_t anzahl);
     // The writer's state, shared with its thread so that a thread left to a
     // stalled disk never outlives it.
     std::shared_ptr<Werk> werk_;
