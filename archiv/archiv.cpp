@@ -418,7 +418,7 @@ void Archiv::verlauf(uint32_t adresse, uint64_t& nach, const std::function<void(
     nach = uint64_t(bis);
 }
 
-void Archiv::schreiben(const std::vector<Journal::Eintrag>& eintraege, const std::string& /*lauf*/)
+void Archiv::schreiben(const std::vector<Journal::Eintrag>& eintraege)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_ || aus_ || eintraege.empty())

@@ -57,7 +57,7 @@ public:
     void verlauf(uint32_t adresse, uint64_t& nach, const std::function<void(const ArchivTelegramm&)>& nimm);
 
     // On the writer thread.
-    void schreiben(const std::vector<Journal::Eintrag>& eintraege, const std::string& lauf) override;
+    void schreiben(const std::vector<Journal::Eintrag>& eintraege) override;
     void sichern() override;
 
     const Pfad& datei() const { return datei_; }

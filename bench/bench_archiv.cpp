@@ -80,7 +80,7 @@ int schreiben(int stapel)
         for (uint64_t k = 0; k < 100; ++k)
             eintraege.push_back(eintrag(k, 100, nummern));
         for (int s = 0; s < stapel; ++s) {
-            archiv->schreiben(eintraege, "bench");
+            archiv->schreiben(eintraege);
             if (s % 10 == 9)
                 archiv->sichern();
         }
@@ -118,7 +118,7 @@ int gross(uint64_t anzahl)
         for (uint64_t k = 0; k < anzahl; ++k) {
             stapel.push_back(eintrag(k, anzahl, nummern));
             if (stapel.size() == 100 || k + 1 == anzahl) {
-                archiv->schreiben(stapel, "woche");
+                archiv->schreiben(stapel);
                 stapel.clear();
             }
         }

@@ -449,7 +449,7 @@ void Journal::Werk::schreiben(const std::vector<Eintrag>& zeilen)
     // The store goes on whatever becomes of the file. It comes after it, so
     // a row it holds is in the journal too while both can be written.
     if (ablage) {
-        ablage->schreiben(zeilen, lauf.empty() ? name.substr(0, name.size() - (sizeof ENDE - 1)) : lauf);
+        ablage->schreiben(zeilen);
         ungesichert = true;
     }
 }

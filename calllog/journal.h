@@ -72,12 +72,12 @@ public:
     // What the writer takes: the rows, and what only the store keeps.
     using Eintrag = std::variant<Telegramm, LogRecord, FremdesTelegramm, Ruecksetzung>;
     // Written by the writer thread in the journal's batches, beside the file:
-    // the site's store. `lauf` names this run as the journal does.
+    // the site's store.
     class Ablage {
     public:
         virtual ~Ablage() = default;
         // One batch, as a whole or not at all.
-        virtual void schreiben(const std::vector<Eintrag>& eintraege, const std::string& lauf) = 0;
+        virtual void schreiben(const std::vector<Eintrag>& eintraege) = 0;
         // What was written goes to the disk itself.
         virtual void sichern() = 0;
     };

@@ -83,15 +83,14 @@ TEST(Archiv, KeepsTheWalkSinceTheLastResetAcrossRuns)
         ASSERT_TRUE(a);
         a->schreiben({eigen("10:00:00", "Bad", 200, 10), Journal::Eintrag(Ruecksetzung{1}),
                       eigen("10:00:01", "Bad", 200, 11, 250), Journal::Eintrag(LogRecord{"verbunden", "", "", ""}),
-                      fremd("10:00:02", "Flur", 300, 12, 1), eigen("10:00:03", "unbekannt", 9, 13)},
-                     "lauf1");
+                      fremd("10:00:02", "Flur", 300, 12, 1), eigen("10:00:03", "unbekannt", 9, 13)});
     }
     auto a = o.oeffnen("lauf2");
     ASSERT_TRUE(a);
     EXPECT_EQ(walk(*a), (std::vector<std::string>{"10:00:01.250|200|1|11|Bad|", "10:00:02.0|300|1|12|Flur|Haus B",
                                                   "10:00:03.0|9|1|13||"}));
     // A reset in the second run keeps what was, and the walk starts after it.
-    a->schreiben({Journal::Eintrag(Ruecksetzung{2}), eigen("11:00:00", "Bad", 200, 20)}, "lauf2");
+    a->schreiben({Journal::Eintrag(Ruecksetzung{2}), eigen("11:00:00", "Bad", 200, 20)});
     EXPECT_EQ(walk(*a), (std::vector<std::string>{"11:00:00.0|200|1|20|Bad|"}));
     a.reset();
     // Read by a reader this project did not write: every run and telegram is there.
@@ -135,7 +134,7 @@ TEST(Archiv, TheOverviewComesBackAsItWasCounted)
     }
     {
         auto a = o.oeffnen();
-        a->schreiben(telegramme, "lauf1");
+        a->schreiben(telegramme);
     }
     // Started again a minute later, and a day later: by then the alive message is overdue.
     const time_t gesendet = telegramm("2026/12/15 10:00:09", "Bad", 200, 1, 1, 1).zeit;
@@ -176,7 +175,7 @@ TEST(Archiv, AStoreThatCannotBeUsedIsMovedAsideAndANewOneBegun)
                  std::vector<Journal::Eintrag> viele;
                  for (int i = 0; i < 20000; ++i)
                      viele.push_back(eigen("10:00:00", "Bad", uint32_t(200 + i % 500), uint8_t(i)));
-                 a->schreiben(viele, "lauf1");
+                 a->schreiben(viele);
                  a->sichern();
              }
              fs::resize_file(o.datei, fs::file_size(o.datei) / 2);
@@ -206,7 +205,7 @@ TEST(Archiv, AStoreThatCannotBeUsedIsMovedAsideAndANewOneBegun)
                                 [](const std::string& n) { return n.find(".sqlite.beiseite_") != std::string::npos; }))
             << ::testing::PrintToString(inhalt);
         EXPECT_TRUE(walk(*a).empty());
-        a->schreiben({eigen("12:00:00", "Bad", 200, 1)}, "lauf1");
+        a->schreiben({eigen("12:00:00", "Bad", 200, 1)});
         EXPECT_EQ(walk(*a).size(), 1u);
     }
 }
@@ -222,7 +221,7 @@ TEST(Archiv, OneWriterOnly)
     EXPECT_FALSE(zweiter);
     EXPECT_NE(meldung.find("schreibt schon ein anderes Programm"), std::string::npos) << meldung;
     // The first one is untouched and writes on; nothing was moved aside.
-    erster->schreiben({eigen("10:00:00", "Bad", 200, 1)}, "lauf1");
+    erster->schreiben({eigen("10:00:00", "Bad", 200, 1)});
     EXPECT_EQ(walk(*erster).size(), 1u);
     EXPECT_EQ(o.inhalt().size(), 2u) << ::testing::PrintToString(o.inhalt()) << " (the store and its log)";
 }
@@ -236,13 +235,13 @@ TEST(Archiv, AFullDiskIsToldOnceAndLeavesWholeBatches)
     std::vector<Journal::Eintrag> stapel;
     for (int i = 0; i < 50; ++i)
         stapel.push_back(eigen("10:00:00", "Bad", 200, uint8_t(i)));
-    a->schreiben(stapel, "lauf1");
+    a->schreiben(stapel);
     testing::internal::CaptureStderr();
     {
         std::error_code ec;
         DateiGrenze grenze(std::max(fs::file_size(o.datei), fs::file_size(fs::path(o.datei) += "-wal", ec)) + 20000);
         for (int i = 0; i < 40; ++i)
-            a->schreiben(stapel, "lauf1");
+            a->schreiben(stapel);
         a->sichern();
     }
     const std::string meldung = testing::internal::GetCapturedStderr();

@@ -160,7 +160,7 @@ struct Speicher {
     }
     void gefolgt(const Telegramm& t, const std::string& name, const std::string& empfaenger = "Haus B")
     {
-        archiv->schreiben({Journal::Eintrag(FremdesTelegramm{t, name, empfaenger, "b1", ++nr})}, "lauf1");
+        archiv->schreiben({Journal::Eintrag(FremdesTelegramm{t, name, empfaenger, "b1", ++nr})});
     }
     uint64_t nr = 0;
 };
@@ -209,7 +209,7 @@ TEST(Verlauf, LateTelegramsOfOtherReceiversGoInAtTheirTime)
     // Our own receiver's rows reach the store too; the history takes them from the table.
     const auto live = [&](const Telegramm& t) {
         log.live(t);
-        archiv->schreiben({Journal::Eintrag(t)}, "lauf1");
+        archiv->schreiben({Journal::Eintrag(t)});
     };
     Verlauf v(kennung("Bad", 200, kVerzeichnis));
     v.eigener_empfaenger("Haus A");
@@ -266,7 +266,7 @@ TEST(Verlauf, TheStoreGivesEarlierRunsSinceTheLastReset)
     const auto eigen = [](const std::string& zeit, uint8_t rssi, const char* name = "Bad") {
         return Journal::Eintrag(telegramm("2026/12/15 " + zeit, name, 200, 1, 1, rssi));
     };
-    speicher.archiv->schreiben({eigen("09:00:00", 1), Journal::Eintrag(Ruecksetzung{0}), eigen("09:00:01", 2)}, "lauf1");
+    speicher.archiv->schreiben({eigen("09:00:00", 1), Journal::Eintrag(Ruecksetzung{0}), eigen("09:00:01", 2)});
     speicher.gefolgt(telegramm("2026/12/15 09:00:02", "unbekannt", 200, 1, 1, 3), "Bad");
     // The next run: the first run's own telegrams are the store's, this run's the table's.
     speicher.archiv.reset();
@@ -275,7 +275,7 @@ TEST(Verlauf, TheStoreGivesEarlierRunsSinceTheLastReset)
     Log log;
     const Telegramm jetzt = telegramm("2026/12/15 10:00:00", "Bad", 200, 1, 1, 4);
     log.live(jetzt);
-    speicher.archiv->schreiben({Journal::Eintrag(jetzt), eigen("10:00:01", 9, "Bad Notruf")}, "lauf2");
+    speicher.archiv->schreiben({Journal::Eintrag(jetzt), eigen("10:00:01", 9, "Bad Notruf")});
     Verlauf v(kennung("Bad", 200, kVerzeichnis));
     v.eigener_empfaenger("Haus A");
     EXPECT_EQ(v.folgen(log.rows, speicher.archiv.get()), 3u);
@@ -285,7 +285,7 @@ TEST(Verlauf, TheStoreGivesEarlierRunsSinceTheLastReset)
     EXPECT_FALSE(v.unser(1));
 
     // A reset in this run: what came before it leaves a history opened later.
-    speicher.archiv->schreiben({Journal::Eintrag(Ruecksetzung{0})}, "lauf2");
+    speicher.archiv->schreiben({Journal::Eintrag(Ruecksetzung{0})});
     speicher.gefolgt(telegramm("2026/12/15 10:00:05", "unbekannt", 200, 1, 1, 5), "Bad");
     Verlauf spaet(kennung("Bad", 200, kVerzeichnis));
     EXPECT_EQ(spaet.folgen(LogRows(), speicher.archiv.get()), 1u);
