@@ -211,6 +211,7 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
             new UebersichtFenster(this, *uebersicht_, [this](const Pfad& pfad) { return speichern_erlaubt(pfad); },
                                   // The store marks where the walk ended; it keeps the walk.
                                   [this] {
+                                      zurueckgesetzt_bei_ = log_table()->rows().size();
                                       if (journal)
                                           journal->eintragen(Journal::Eintrag(Ruecksetzung{
                                               std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -59,6 +59,9 @@ public:
     void verlauf_oeffnen(const std::string& name, uint32_t adresse);
     // The site's store, for the histories; none when it could not be had.
     Archiv* archiv() const { return archiv_.get(); }
+    // The log table's size at the last "Zurücksetzen" of this run: a history
+    // starts after it.
+    size_t zurueckgesetzt_bei() const { return zurueckgesetzt_bei_; }
     // Other receivers of the site are followed now.
     bool folgt_empfaengern() const { return gefolgt_ != nullptr; }
     // The one message for a file that could not be written.
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<Journal> journal;
     // The site's store, written by the journal's writer.
     std::shared_ptr<Archiv> archiv_;
+    size_t zurueckgesetzt_bei_ = 0;
     std::unique_ptr<Uebersicht> uebersicht_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;

@@ -168,6 +168,7 @@ VerlaufFenster::VerlaufFenster(ZEV_DataLoggerFrm* haupt, Teilnehmerkennung kennu
     platz_ = std::make_unique<Fensterplatz>(this, "Verlauf", FromDIP(wxSize(620, 560)), FromDIP(30) * (offen % 8),
                                             meiden);
 
+    verlauf_.ab_zeile(haupt->zurueckgesetzt_bei());
     folgen();
     WxTimerFolgen.Start(FOLGEN_MS);
 }

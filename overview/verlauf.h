@@ -3,6 +3,7 @@
 // run's own read from the log table's rows, the rest (earlier runs, the
 // followed receivers) from the site's store; and how the history window plots
 // their signal strength over time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -49,6 +50,9 @@ public:
     // matches them. A telegram that arrives late (after a broker outage) goes
     // in at its time.
     size_t folgen(const LogRows& rows, Archiv* archiv);
+    // The log table's rows before `zeile` (where the last reset of this run
+    // left it) are none of its history.
+    void ab_zeile(size_t zeile) { gelesen_ = std::max(gelesen_, zeile); }
     // The first place the last folgen() changed; size() when it changed none.
     size_t geaendert_ab() const { return geaendert_ab_; }
 

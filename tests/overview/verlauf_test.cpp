@@ -288,7 +288,11 @@ TEST(Verlauf, TheStoreGivesEarlierRunsSinceTheLastReset)
     speicher.archiv->schreiben({Journal::Eintrag(Ruecksetzung{0})});
     speicher.gefolgt(telegramm("2026/12/15 10:00:05", "unbekannt", 200, 1, 1, 5), "Bad");
     Verlauf spaet(kennung("Bad", 200, kVerzeichnis));
-    EXPECT_EQ(spaet.folgen(LogRows(), speicher.archiv.get()), 1u);
+    spaet.ab_zeile(log.rows.size());
+    const Telegramm danach = telegramm("2026/12/15 10:00:06", "Bad", 200, 1, 1, 6);
+    log.live(danach);
+    EXPECT_EQ(spaet.folgen(log.rows, speicher.archiv.get()), 2u);
+    EXPECT_EQ(herkunft(spaet), (std::vector<std::string>{"10:00:05|5|Haus B", "10:00:06|6| 1"}));
 }
 
 TEST(Verlauf, TimeAxisLabelsRoundTimesNoCloserThanTheirText)
