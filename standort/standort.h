@@ -188,7 +188,12 @@ public:
     const Aenderungen& empfangen(const Telegramm& t, const std::string& name, const std::string& empfaenger);
     // Judges the alive messages at `jetzt_ms`: a participant whose last one is
     // more than 1.5 periods ago (whole seconds) is overdue. Says who became
-    // overdue or stopped being so; call it every second.
+    // overdue or stopped being so; call it every second. Only this clock says
+    // overdue: a telegram never does. It costs next to nothing until the
+    // earliest one can become overdue, so a replay of a walk's stored
+    // telegrams calls it with each one's arrival before feeding it, and ends
+    // as the live model did (up to a check and an alive message in the same
+    // second, which live may have taken in either order).
     const Aenderungen& pruefen(Zeit_ms jetzt_ms);
     // Everything back to "not heard"; unknown senders go. Places move (alle).
     const Aenderungen& zuruecksetzen();
@@ -251,6 +256,9 @@ private:
     // grants it a period: its place, or SIZE_MAX, and its time in seconds.
     size_t lebend_offen_ = SIZE_MAX;
     int64_t lebend_offen_s_ = 0;
+    // Twice the second after which the earliest participant not yet overdue
+    // becomes so (or earlier: a check then looks at all).
+    int64_t naechste_frist2_ = INT64_MIN;
     std::vector<std::string> dateien_;
     std::vector<std::string> empfaenger_{std::string()};
     Aenderungen aenderungen_;
