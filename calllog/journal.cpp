@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <type_traits>
 
 #include "common/ortszeit.h"
 #include "common/textfile.h"
@@ -39,6 +40,10 @@ bool ziffern(const std::string& s, size_t von, size_t n)
             return false;
     return true;
 }
+
+// The rows come first among the entries, as in Zeile.
+static_assert(std::is_same_v<std::variant_alternative_t<0, Journal::Eintrag>, Telegramm>
+              && std::is_same_v<std::variant_alternative_t<1, Journal::Eintrag>, LogRecord>);
 
 } // namespace
 
@@ -456,6 +461,10 @@ void Journal::Werk::schreiben(const std::vector<Eintrag>& zeilen)
 
 void Journal::Werk::datei_schreiben(const std::vector<Eintrag>& zeilen)
 {
+    // What the store alone keeps makes no journal: a run without rows leaves none.
+    const auto zeile = [](const Eintrag& e) { return e.index() < std::variant_size_v<Zeile>; };
+    if (!datei && std::none_of(zeilen.begin(), zeilen.end(), zeile))
+        return;
     if (!aufgegeben && !datei && !oeffnen())
         return;
     if (aufgegeben && !beilage_datei)

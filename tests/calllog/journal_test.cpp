@@ -201,6 +201,13 @@ TEST(Journal, TheStoreGetsEverythingTheFileAndTheCompanionOnlyTheRows)
     t.status = 1;
     t.modus = 1;
     {
+        // Followed telegrams alone make no journal.
+        Journal journal(ordner / "leer", NAME);
+        journal.eintragen(FremdesTelegramm{t, "Flur", "Haus B", "b1", 1});
+        journal.eintragen(Journal::Eintrag(Ruecksetzung{1}));
+    }
+    EXPECT_FALSE(fs::exists(ordner / "leer"));
+    {
         Journal journal(ordner / "", NAME,
                         {".mqtt", [&](const Journal::Zeile& z, const std::string&, std::string& out) {
                              out += std::holds_alternative<Telegramm>(z) ? "T" : "V";
