@@ -25,7 +25,8 @@ inline size_t gefolgte_uebernehmen(Empfangsschlange& schlange, Uebersicht& ueber
         const std::string& name = ascii ? g.name : (utf8 = cp1252_to_utf8(g.name));
         uebersicht.empfangen(g.t, name, g.empfaenger);
         if (journal)
-            fuer_speicher.emplace_back(FremdesTelegramm{g.t, name, std::move(g.empfaenger), std::move(g.lauf), g.nr});
+            fuer_speicher.emplace_back(FremdesTelegramm{g.t, ascii ? std::move(g.name) : utf8, std::move(g.empfaenger),
+                                                        std::move(g.lauf), g.nr});
     }
     if (journal)
         journal->eintragen(std::move(fuer_speicher));
