@@ -161,14 +161,14 @@ int Archiv::beginnen(std::string& grund)
         grund = "von einer neueren Version (" + std::to_string(version) + ")";
         return SQLITE_NOTADB;
     }
-    // A kill at the wrong moment leaves a database SQLite mends itself; what
-    // is cut short or overwritten shows here, before the walk is read.
     if ((fehler = ausfuehren(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) {
         if (archiv_kaputt(fehler))
             grund = sqlite3_errstr(fehler);
         return fehler;
     }
     if (tabellen > 0) {
+        // A kill at the wrong moment leaves a database SQLite mends itself;
+        // what is cut short or overwritten shows here, before the walk is read.
         sqlite3_stmt* s = nullptr;
         fehler = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &s, nullptr);
         std::string ergebnis;
@@ -249,7 +249,8 @@ int Archiv::beginnen(std::string& grund)
     const std::string seit = SEIT_RUECKSETZUNG;
     for (const auto& [s, sql] : {std::pair{&telegramm_, std::string("INSERT INTO telegramme VALUES(?,?,?,?,?,?,?,?,?)")},
                                  std::pair{&verbindung_, std::string("INSERT INTO verbindungen VALUES(?,?,?)")},
-                                 std::pair{&marke_, std::string("INSERT INTO ruecksetzungen VALUES(?, ?, (SELECT coalesce(max(rowid), 0) FROM telegramme))")},
+                                 std::pair{&marke_, std::string("INSERT INTO ruecksetzungen VALUES(?, ?, "
+                                                                "(SELECT coalesce(max(rowid), 0) FROM telegramme))")},
                                  std::pair{&verlauf_, SPALTEN + std::string("WHERE rowid > max(?1, ") + seit
                                                           + ") AND rowid <= ?4 AND adresse = ?2 AND NOT (empfaenger = 0 AND lauf = ?3)"}})
         if ((fehler = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, s, nullptr)) != SQLITE_OK)
