@@ -122,6 +122,22 @@ assert read - journal <= 200 and read - stored <= 200, "lost more than 200"
 assert stored <= journal, "the store has rows the journal lacks"
 EOF
 
+echo "== a store full of garbage at start: moved aside, a new one begun, logging goes on"
+store=$(ls "$store_folder"/ZEV_archiv_*.sqlite)
+rm -f "$store"-wal
+head -c 100000 /dev/urandom >"$store"
+start_program
+sim send 'RX;050;001;064;226;001;000;001'
+wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+end_program
+# The program holds its store locked while it runs: read after the end.
+[ "$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM telegramme").fetchone()[0])' "$store")" = 1 ] ||
+    fail "the new store lacks the telegram"
+[ "$(grep -c "Speicher" "$work/stderr")" -eq 1 ] || fail "expected one line about the store: $(cat "$work/stderr")"
+grep -q "^zev-datalogger: der Speicher $store ist nicht zu gebrauchen (.*); er liegt nun als $(basename "$store").beiseite_" "$work/stderr" ||
+    fail "stderr: $(cat "$work/stderr")"
+ls "$store".beiseite_* >/dev/null || fail "nothing was moved aside"
+
 echo "== a site box beside the window: one writer"
 start_program
 sim send 'RX;050;001;064;226;001;000;001'
