@@ -398,8 +398,10 @@ bool Archiv::wiedergeben(const std::function<void(const ArchivTelegramm&)>& nimm
 
 void Archiv::verlauf(uint32_t adresse, uint64_t& nach, const std::function<void(const ArchivTelegramm&)>& nimm)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_ || aus_)
+    // The window never waits for the writer (a disk that stalls): what is
+    // new comes at the next call.
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !db_ || aus_)
         return;
     int fehler;
     const int64_t bis = zahl(db_, "SELECT max(rowid) FROM telegramme", fehler, 0);

@@ -53,7 +53,8 @@ public:
     bool wiedergeben(const std::function<void(const ArchivTelegramm&)>& nimm);
     // The telegrams from `adresse` since the last reset that came after
     // `nach` (a `folge`), but not our own receiver's of this run, which the
-    // log table holds; `nach` becomes the last one looked at.
+    // log table holds; `nach` becomes the last one looked at. Nothing while
+    // the writer is at work: the caller asks again.
     void verlauf(uint32_t adresse, uint64_t& nach, const std::function<void(const ArchivTelegramm&)>& nimm);
 
     // On the writer thread.
