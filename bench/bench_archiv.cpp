@@ -8,6 +8,9 @@
 //                              overview rebuilt at start against an empty
 //                              store, and the history of a participant with
 //                              20 000 telegrams over the week opened
+//   bench_archiv anlegen M FILE SITE
+//                              such a store at FILE for the site SITE, kept
+//                              (bench/archiv_start.py starts the program on it)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +153,24 @@ int gross(uint64_t anzahl)
     return 0;
 }
 
+// A store of `anzahl` telegrams at `datei` for the site `standort`, kept.
+int anlegen(uint64_t anzahl, const fs::path& datei, const std::string& standort)
+{
+    const std::vector<uint16_t> nummern = namen();
+    auto archiv = Archiv::oeffnen(datei, standort, "woche");
+    if (!archiv)
+        return 1;
+    std::vector<Journal::Eintrag> stapel;
+    for (uint64_t k = 0; k < anzahl; ++k) {
+        stapel.push_back(eintrag(k, anzahl, nummern));
+        if (stapel.size() == 100 || k + 1 == anzahl) {
+            archiv->schreiben(stapel);
+            stapel.clear();
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,8 +178,10 @@ int main(int argc, char** argv)
     const std::string was = argc > 1 ? argv[1] : "";
     if (was == "schreiben" && argc > 2)
         return schreiben(std::atoi(argv[2]));
+    if (was == "anlegen" && argc > 4)
+        return anlegen(std::strtoull(argv[2], nullptr, 10), fs::u8path(argv[3]), argv[4]);
     if (was == "gross")
         return gross(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000000);
-    std::fprintf(stderr, "usage: bench_archiv schreiben N | gross [M]\n");
+    std::fprintf(stderr, "usage: bench_archiv schreiben N | gross [M] | anlegen M FILE SITE\n");
     return 2;
 }
