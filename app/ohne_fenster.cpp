@@ -70,6 +70,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     }
     std::unique_ptr<Journal> journal =
         journal_starten(e.an ? ausgang_beilage(e.empfaenger) : Journal::Beilage{}, ausgang_ungesendet);
+    // It writes the site's store as the window does (never both at once).
     const std::shared_ptr<Archiv> archiv = archiv_starten(journal.get(), nullptr);
     std::unique_ptr<Veroeffentlicher> broker;
     if (e.an) {
