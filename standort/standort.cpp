@@ -185,7 +185,6 @@ const Aenderungen& Standort::verzeichnis_setzen(const std::vector<Verzeichnisein
             continue;
         const size_t i = alt->second;
         index_.erase(alt);
-        a.entfernt.push_back({rows_[i].name, rows_[i].adresse, rows_[i].verzeichnis, false});
         rows_[i].name = u.neu;
         index_.emplace(schluessel(u.neu, u.adresse), i);
     }
@@ -468,6 +467,7 @@ Standortzahlen Standort::zahlen() const
         n.gehoert += z.verzeichnis && z.telegramme;
         n.low_batt += z.low_batt;
         n.pilotton += z.pilotton;
+        n.markiert += z.markiert();
         n.ueberfaellig += z.ueberfaellig;
         n.schwach += z.schwach;
     }

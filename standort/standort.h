@@ -118,8 +118,8 @@ struct Teilnehmerstand {
     {
         return r < empfang.size() && empfang[r].telegramme ? int(empfang[r].signal) : -1;
     }
-    // Its mark for the internal state, not only what a view shows: a restart's replay must match it.
-    // Everything, the places counted among the receivers included.
+    // Equal in everything, what only the model keeps included: a replay after
+    // a restart must match the live model (a receiver that never heard it counts as absent).
     bool operator==(const Teilnehmerstand& b) const;
     bool operator!=(const Teilnehmerstand& b) const { return !(*this == b); }
 
@@ -155,6 +155,7 @@ struct Aenderungen {
 struct Standortzahlen {
     size_t verzeichnis = 0, gehoert = 0;  // directory records, those heard
     size_t low_batt = 0, pilotton = 0, ueberfaellig = 0, schwach = 0;
+    size_t markiert = 0;  // with either flag
     size_t unbekannte = 0;  // unknown senders with a place of their own
     bool mehr_unbekannte = false;  // and more in the shared row
 };
@@ -167,7 +168,7 @@ public:
     static constexpr int SIGNAL_SCHWELLE = 40;
 
     // Each call below returns what it changed; it stays readable as
-    // aenderungen() until the next call that changes something.
+    // aenderungen() until the next of these calls.
 
     // Adds a participant not yet heard for each record whose name and address have none.
     const Aenderungen& verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);

@@ -164,6 +164,11 @@ TEST(Standort, ValuesOfATelegram)
     EXPECT_EQ(z.bester(), 0u);
     // One table of words for every view.
     EXPECT_EQ(zustand_text(z), "schwaches Signal");
+    // Both flags: one participant to look at, as the site box counts it.
+    s.empfangen(telegramm("2026/12/15 10:00:10", "Taster", 100, 0x91, 1, 90));
+    const Standortzahlen n = s.zahlen();
+    EXPECT_EQ((std::vector<size_t>{n.verzeichnis, n.gehoert, n.low_batt, n.pilotton, n.markiert, n.schwach}),
+              (std::vector<size_t>{1, 1, 1, 1, 1, 0}));
     EXPECT_STREQ(ZUSTANDSWORTE[int(Zustand::SCHWACH)].code, "schwach");
 }
 
@@ -218,15 +223,18 @@ TEST(Standort, ResetDirectoryAndThresholdSayWhatChangedAndWhatWent)
             n.insert(g.name + " " + std::to_string(g.adresse));
         return n;
     };
-    // B removed (never heard: goes), C removed (heard: an unknown sender now).
-    const Aenderungen& neu = s.verzeichnis_setzen({{"A", 1}}, {});
+    // A renamed (keeps what it heard), B removed (never heard: goes), C
+    // removed (heard: an unknown sender now).
+    const Aenderungen& neu = s.verzeichnis_setzen({{"A neu", 1}}, {{"A", "A neu", 1}});
     EXPECT_TRUE(neu.alle);
     EXPECT_EQ(neu.teilnehmer.size(), s.teilnehmerzahl()) << "every place, as they moved";
     EXPECT_EQ(abgaenge(neu), (std::set<std::string>{"B 2"}));
+    EXPECT_EQ(von(s, "A neu", 1).telegramme, 1u);
+    EXPECT_EQ(s.finden("A", 1), Standort::KEINER);
     EXPECT_FALSE(von(s, "C", 3).verzeichnis);
 
     EXPECT_TRUE(s.set_signal_schwelle(95).alle);
-    EXPECT_TRUE(von(s, "A", 1).schwach);
+    EXPECT_TRUE(von(s, "A neu", 1).schwach);
     EXPECT_TRUE(s.set_signal_schwelle(95).leer()) << "the same threshold again changes nothing";
 
     const Aenderungen& weg = s.zuruecksetzen();
