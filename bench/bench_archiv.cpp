@@ -107,27 +107,34 @@ double starten(const fs::path& datei, const fs::path& ordner, const std::vector<
     return sekunden(anfang);
 }
 
+// A store of `anzahl` telegrams at `datei` for the site `standort`, kept.
+int anlegen(uint64_t anzahl, const fs::path& datei, const std::string& standort)
+{
+    const std::vector<uint16_t> nummern = namen();
+    auto archiv = Archiv::oeffnen(datei, standort, "woche");
+    if (!archiv)
+        return 1;
+    std::vector<Journal::Eintrag> stapel;
+    for (uint64_t k = 0; k < anzahl; ++k) {
+        stapel.push_back(eintrag(k, anzahl, nummern));
+        if (stapel.size() == 100 || k + 1 == anzahl) {
+            archiv->schreiben(stapel);
+            stapel.clear();
+        }
+    }
+    archiv->sichern();
+    return 0;
+}
+
 int gross(uint64_t anzahl)
 {
     const fs::path ordner = fs::temp_directory_path() / ("bench_archiv." + std::to_string(std::rand()));
     const fs::path datei = ordner / "a.sqlite", leer = ordner / "leer.sqlite";
-    const std::vector<uint16_t> nummern = namen();
     std::vector<Verzeichniseintrag> verzeichnis;
     for (int i = 0; i < TEILNEHMER; ++i)
         verzeichnis.push_back({name_von(i), uint32_t(100000 + i)});
-    {
-        auto archiv = Archiv::oeffnen(datei, ordner.u8string(), "woche");
-        std::vector<Journal::Eintrag> stapel;
-        for (uint64_t k = 0; k < anzahl; ++k) {
-            stapel.push_back(eintrag(k, anzahl, nummern));
-            if (stapel.size() == 100 || k + 1 == anzahl) {
-                archiv->schreiben(stapel);
-                stapel.clear();
-            }
-        }
-        archiv->sichern();
-        Archiv::oeffnen(leer, ordner.u8string(), "leer");
-    }
+    if (anlegen(anzahl, datei, ordner.u8string()) != 0 || anlegen(0, leer, ordner.u8string()) != 0)
+        return 1;
     const uint64_t bytes = fs::file_size(datei);
     std::printf("store of %llu telegrams: %llu bytes, %.1f bytes a telegram\n", static_cast<unsigned long long>(anzahl),
                 static_cast<unsigned long long>(bytes), double(bytes) / double(anzahl));
@@ -150,24 +157,6 @@ int gross(uint64_t anzahl)
                     v.text(0, Verlauf::ZEIT).c_str(), v.text(v.size() - 1, Verlauf::ZEIT).c_str(), t);
     }
     fs::remove_all(ordner);
-    return 0;
-}
-
-// A store of `anzahl` telegrams at `datei` for the site `standort`, kept.
-int anlegen(uint64_t anzahl, const fs::path& datei, const std::string& standort)
-{
-    const std::vector<uint16_t> nummern = namen();
-    auto archiv = Archiv::oeffnen(datei, standort, "woche");
-    if (!archiv)
-        return 1;
-    std::vector<Journal::Eintrag> stapel;
-    for (uint64_t k = 0; k < anzahl; ++k) {
-        stapel.push_back(eintrag(k, anzahl, nummern));
-        if (stapel.size() == 100 || k + 1 == anzahl) {
-            archiv->schreiben(stapel);
-            stapel.clear();
-        }
-    }
     return 0;
 }
 
