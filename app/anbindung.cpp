@@ -106,7 +106,7 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
 
 void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 {
-    gefolgte_uebernehmen(*gefolgt_, *uebersicht_, gefolgte_);
+    gefolgte_uebernehmen(*gefolgt_, *uebersicht_, journal.get());
 }
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include "app/archiv_start.h"
 #include "app/bildlauf.h"
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
@@ -188,6 +189,8 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     WxLogGrid->SetColSize(3, FromDIP(200));
 
     konfig_laden();
+    // The walk so far, from the store, before the first row of this run.
+    archiv_ = archiv_starten(journal.get(), uebersicht_.get());
 
     if (empfaenger_oeffnen()) {
         leser_starten();
@@ -205,6 +208,15 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
                                   [this](const std::string& name, uint32_t adresse) { verlauf_oeffnen(name, adresse); },
                                   [this](wxWindow* parent, const std::string& name, uint32_t adresse) {
                                       sender_aufnehmen(parent, name, adresse);
+                                  },
+                                  // The store marks where the walk ended; it keeps the walk.
+                                  [this] {
+                                      zurueckgesetzt_bei_ = log_table()->rows().size();
+                                      if (journal)
+                                          journal->eintragen(Journal::Eintrag(Ruecksetzung{
+                                              std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count()}));
                                   });
     WxUebersicht->zeigen();
 }
@@ -219,7 +231,7 @@ void ZEV_DataLoggerFrm::verlauf_oeffnen(const std::string& name, uint32_t adress
             return;
         }
     }
-    VerlaufQuelle quelle{log_table()->rows(), gefolgte_, [this] { return uebersicht_->empfaenger()[0]; },
+    VerlaufQuelle quelle{log_table()->rows(), archiv(), zurueckgesetzt_bei_, [this] { return uebersicht_->empfaenger()[0]; },
                          [this] { return folgt_empfaengern(); },
                          [this](int zeile) {
                              WxLogGrid->GoToCell(zeile, 0);

@@ -19,11 +19,11 @@
 #include "app/schreibfehler.h"
 #include "calllog/telegram.h"
 #include "common/datei.h"
-#include "overview/gefolgte.h"
 
 class MyThread;
 class LogTable;
 class Journal;
+class Archiv;
 class Uebersicht;
 class UebersichtFenster;
 class VerzeichnisFenster;
@@ -58,9 +58,11 @@ public:
     void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
     // Opens the history of an overview row's participant, or raises it when open.
     void verlauf_oeffnen(const std::string& name, uint32_t adresse);
-    // What the followed receivers heard, for the histories; kept when the
-    // broker's settings change, as the overview keeps it.
-    const GefolgteTelegramme& gefolgte() const { return gefolgte_; }
+    // The site's store, for the histories; none when it could not be had.
+    Archiv* archiv() const { return archiv_.get(); }
+    // The log table's size at the last "Zurücksetzen" of this run: a history
+    // starts after it.
+    size_t zurueckgesetzt_bei() const { return zurueckgesetzt_bei_; }
     // Other receivers of the site are followed now.
     bool folgt_empfaengern() const { return gefolgt_ != nullptr; }
 
@@ -181,6 +183,9 @@ private:
 
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
+    // The site's store, written by the journal's writer.
+    std::shared_ptr<Archiv> archiv_;
+    size_t zurueckgesetzt_bei_ = 0;
     std::unique_ptr<Uebersicht> uebersicht_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
@@ -192,7 +197,6 @@ private:
     // overview, which takes them on its own timer.
     std::shared_ptr<Empfangsschlange> gefolgt_;
     std::unique_ptr<wxTimer> broker_folgen_takt_;
-    GefolgteTelegramme gefolgte_;
 
     // When the display last followed the rows.
     std::chrono::steady_clock::time_point letzte_anzeige_;

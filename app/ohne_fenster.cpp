@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/archiv_start.h"
 #include "app/standortsperre.h"
 #include "broker/ausgang.h"
 #include "broker/broker_einstellungen.h"
@@ -19,7 +20,6 @@
 #include "common/programm.h"
 #include "directory/directory_file.h"
 #include "directory/teilnehmer.h"
-#include "overview/gefolgte.h"
 #include "overview/uebersicht.h"
 #include "receiver/lesen.h"
 #include "receiver/link.h"
@@ -149,6 +149,9 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     verzeichnis_lesen(uebersicht);
     std::unique_ptr<Journal> journal =
         journal_starten(e.an ? ausgang_beilage(e.empfaenger) : Journal::Beilage{}, ausgang_ungesendet);
+    // It writes the site's store as the window does (never both at once), and
+    // takes up the walk it holds.
+    const std::shared_ptr<Archiv> archiv = archiv_starten(journal.get(), &uebersicht);
     std::unique_ptr<Veroeffentlicher> broker;
     std::shared_ptr<Empfangsschlange> gefolgt;
     if (e.an) {
@@ -171,8 +174,6 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             e, *adresse, daten / "journal", [j] { return j ? j->beilage_datei() : Pfad(); }, nullptr,
             std::move(nachricht));
     }
-    // The site box has no histories: of the followed telegrams it keeps the count.
-    GefolgteTelegramme gefolgte(1);
     const auto zeile = [&](const char* text) {
         if (journal)
             journal->eintragen(LogRecord{text, "", "", ""});
@@ -185,7 +186,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     } else {
         melden("kein Empfänger gefunden; es wird alle 0,1 s nach ihm gesucht");
     }
-    uint64_t eigene = 0, gefolgte_vorher = 0;
+    uint64_t eigene = 0, gefolgte = 0;
     Uhr::time_point naechste_folge = Uhr::now(), naechste_pruefung = Uhr::now();
     // The line of the minute comes when the clock's minute changes, so that
     // it tells of one minute of the clock (the first: since the start).
@@ -217,7 +218,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
         }
         const Uhr::time_point jetzt = Uhr::now();
         if (gefolgt && jetzt >= naechste_folge) {
-            gefolgte_uebernehmen(*gefolgt, uebersicht, gefolgte);
+            gefolgte += gefolgte_uebernehmen(*gefolgt, uebersicht, journal.get());
             naechste_folge = jetzt + FOLGEN_ABSTAND;
         }
         if (jetzt >= naechste_pruefung) {
@@ -225,9 +226,8 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             naechste_pruefung = jetzt + PRUEFEN_ABSTAND;
         }
         if (const time_t m = std::time(nullptr) / 60; m != minute) {
-            melden(minutenzeile(eigene, gefolgte.ende() - gefolgte_vorher, gefolgt != nullptr, uebersicht.standort()));
-            eigene = 0;
-            gefolgte_vorher = gefolgte.ende();
+            melden(minutenzeile(eigene, gefolgte, gefolgt != nullptr, uebersicht.standort()));
+            eigene = gefolgte = 0;
             minute = m;
         }
     }

@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <system_error>
 
-namespace {
+Pfad standort_ordner()
+{
+    std::error_code fehler;
+    Pfad ordner = std::filesystem::current_path(fehler);
+    return std::filesystem::weakly_canonical(ordner, fehler);
+}
 
 // The folder's name as the system spells it, shortened to a fixed width that
 // any file or socket name takes.
-std::string kennung(const Pfad& ordner)
+std::string standort_kennung(const Pfad& ordner)
 {
     uint64_t h = 0xcbf29ce484222325ull;
     for (const auto c : ordner.native()) {
@@ -19,19 +24,16 @@ std::string kennung(const Pfad& ordner)
     return text;
 }
 
-} // namespace
-
 Standortsperre::Standortsperre(const std::string& art)
 {
     const Pfad daten = daten_ordner();
     if (daten.empty())
         return;
     std::error_code fehler;
-    Pfad ordner = std::filesystem::current_path(fehler);
-    ordner = std::filesystem::weakly_canonical(ordner, fehler);
+    const Pfad ordner = standort_ordner();
     const Pfad sperren = daten / "standorte";
     std::filesystem::create_directories(sperren, fehler);
-    const Pfad name = sperren / (art + "-" + kennung(ordner));
+    const Pfad name = sperren / (art + "-" + standort_kennung(ordner));
     kanal_ = Pfad(name).concat(".ipc");
     datei_.reset(sperrdatei_oeffnen(Pfad(name).concat(".lock")));
     // A lock that cannot be made keeps no one from starting.

@@ -7,6 +7,11 @@
 
 #include "common/datei.h"
 
+// The site: the working folder, as the system spells it without links.
+Pfad standort_ordner();
+// A key of fixed width for the site's folder, for file and socket names.
+std::string standort_kennung(const Pfad& ordner);
+
 class Standortsperre {
 public:
     // Takes the lock of this kind of program ("fenster", "ohne-fenster") for

@@ -95,10 +95,11 @@ wxItemAttr* UebersichtListe::OnGetItemAttr(long item) const
 UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
                                      std::function<bool(const Pfad&)> speichern_erlaubt,
                                      std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
-                                     std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen)
+                                     std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen,
+                                     std::function<void()> zurueckgesetzt)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
       speichern_erlaubt_(std::move(speichern_erlaubt)), verlauf_oeffnen_(std::move(verlauf_oeffnen)),
-      sender_aufnehmen_(std::move(sender_aufnehmen))
+      sender_aufnehmen_(std::move(sender_aufnehmen)), zurueckgesetzt_(std::move(zurueckgesetzt))
 {
     ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
@@ -165,6 +166,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         if (frage.ShowModal() != wxID_YES)
             return;
         modell_.zuruecksetzen();
+        if (zurueckgesetzt_)
+            zurueckgesetzt_();
         folgen();
     });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });

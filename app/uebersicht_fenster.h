@@ -48,10 +48,12 @@ public:
     // `speichern_erlaubt` tells whether a save may replace a path, and tells
     // the user when not; `verlauf_oeffnen` opens the history of a row's
     // participant (name in UTF-8, address); `sender_aufnehmen` names a sender
-    // in the directory, with its dialog over the window it is given.
+    // in the directory, with its dialog over the window it is given;
+    // `zurueckgesetzt` is told after the model was reset.
     UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt,
                       std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
-                      std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen);
+                      std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen,
+                      std::function<void()> zurueckgesetzt = {});
     ~UebersichtFenster();
 
     // Shows it up to date, or raises it when it is open.
@@ -94,6 +96,7 @@ private:
     std::function<bool(const Pfad&)> speichern_erlaubt_;
     std::function<void(const std::string&, uint32_t)> verlauf_oeffnen_;
     std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen_;
+    std::function<void()> zurueckgesetzt_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     // Every second, also while no telegram arrives: who is overdue now.

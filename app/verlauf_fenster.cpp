@@ -12,7 +12,6 @@
 #include "app/bildlauf.h"
 #include "app/fensterplatz.h"
 #include "calllog/log_rows.h"
-#include "overview/gefolgte.h"
 
 namespace {
 
@@ -169,6 +168,7 @@ VerlaufFenster::VerlaufFenster(wxWindow* haupt, VerlaufQuelle quelle, Teilnehmer
     platz_ = std::make_unique<Fensterplatz>(this, "Verlauf", FromDIP(wxSize(620, 560)), FromDIP(30) * (offen % 8),
                                             meiden);
 
+    verlauf_.ab_zeile(quelle_.zurueckgesetzt_bei);
     folgen();
     WxTimerFolgen.Start(FOLGEN_MS);
 }
@@ -192,7 +192,7 @@ void VerlaufFenster::folgen()
     const long wahl = gewaehlt();
     const size_t wahl_zeile = wahl >= 0 ? verlauf_.zeile(size_t(wahl)) : 0;
     const bool wahl_eigen = wahl >= 0 && verlauf_.eigen(size_t(wahl));
-    const size_t neu = verlauf_.folgen(quelle_.log, quelle_.gefolgte);
+    const size_t neu = verlauf_.folgen(quelle_.log, quelle_.archiv);
     empfaenger_zeigen();
     if (umbenannt)
         WxListe->Refresh();

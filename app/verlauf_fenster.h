@@ -14,13 +14,16 @@
 #include "overview/verlauf.h"
 
 class Fensterplatz;
-class GefolgteTelegramme;
+class Archiv;
 class LogRows;
 
 // Where a history takes its telegrams from, and what it asks of the log.
 struct VerlaufQuelle {
     const LogRows& log;
-    const GefolgteTelegramme& gefolgte;
+    // The site's store, for earlier runs and the followed receivers; none without one.
+    Archiv* archiv;
+    // The log's first row after the last reset.
+    size_t zurueckgesetzt_bei;
     // Our receiver's name; the broker's settings name it, and may rename it.
     std::function<std::string()> eigener_empfaenger;
     // Other receivers of the site are followed now.

@@ -124,7 +124,9 @@ int main(int argc, char** argv)
     const BrokerAdresse adresse = *broker_adresse(e, fehler);
     auto schlange = std::make_shared<Empfangsschlange>(e.standort, gefolgte_empfaenger(e));
     Uebersicht uebersicht;
-    GefolgteTelegramme gefolgte;
+    // The journal's writer takes them into the store, as in the window.
+    Journal journal(dir / "journal", "ZEV_journal_bench.csv");
+    uint64_t gefolgte = 0;
     Veroeffentlicher v(
         e, adresse, dir / "journal", [] { return fs::path(); }, {},
         [schlange](std::string_view thema, std::string_view nutzlast) { schlange->nachricht(thema, nutzlast); });
@@ -135,11 +137,11 @@ int main(int argc, char** argv)
         if (std::system((pub + "-f '" + (dir / "probe").string() + "'").c_str()) != 0)
             return 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        gefolgte_uebernehmen(*schlange, uebersicht, gefolgte);
-        if (gefolgte.ende() > 0)
+        gefolgte += gefolgte_uebernehmen(*schlange, uebersicht, &journal);
+        if (gefolgte > 0)
             break;
     }
-    const uint64_t vorher = gefolgte.ende();
+    const uint64_t vorher = gefolgte;
 
     CALLGRIND_ZERO_STATS;
     const auto anfang = std::chrono::steady_clock::now();
@@ -170,8 +172,8 @@ int main(int argc, char** argv)
     uint64_t genommen = 0;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        gefolgte_uebernehmen(*schlange, uebersicht, gefolgte);
-        const uint64_t jetzt = gefolgte.ende() - vorher;
+        gefolgte += gefolgte_uebernehmen(*schlange, uebersicht, &journal);
+        const uint64_t jetzt = gefolgte - vorher;
         if (jetzt != genommen)
             zuletzt = std::chrono::steady_clock::now();
         genommen = jetzt;

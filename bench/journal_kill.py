@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""What a kill -9 costs the journal: the shipped program with the receiver
+"""What a kill -9 costs the journal and the site's store: the shipped program with the receiver
 simulator preloaded, fed at a steady rate, killed with SIGKILL at a random
-moment; then the rows it had read but its journal lacks.
+moment; then the rows it had read but its journal (and its store) lacks.
 
 Usage (under a display, see bench/throughput.sh --kill):
   journal_kill.py BUILD [--rounds 8] [--rate 1000] [--hog N]
@@ -36,6 +36,16 @@ def journal_rows(work):
         return sum(1 for r in f.read().split(b"\r") if r.endswith(b'"Taster REQ"'))
 
 
+def store_rows(work):
+    """The telegrams in the site's store, read after the kill (it is locked while the program runs)."""
+    import glob
+    import sqlite3
+    files = glob.glob(os.path.join(work, "daten", "zev-datalogger", "archiv", "ZEV_archiv_*.sqlite"))
+    if not files:
+        return 0
+    return sqlite3.connect(files[0]).execute("SELECT count(*) FROM telegramme").fetchone()[0]
+
+
 def round_(build, rate):
     work = tempfile.mkdtemp(prefix="zevkill.")
     try:
@@ -51,7 +61,7 @@ def round_(build, rate):
         with open("/proc/loadavg") as f:
             load = " ".join(f.read().split()[:3])
         lost = read - journal_rows(work)
-        return lost, load
+        return lost, read - store_rows(work), load
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -66,16 +76,18 @@ def main():
     hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
             for _ in range(args.hog)]
     try:
-        losses = []
+        losses, store_losses = [], []
         for i in range(args.rounds):
-            lost, load = round_(os.path.abspath(args.build), args.rate)
+            lost, store_lost, load = round_(os.path.abspath(args.build), args.rate)
             losses.append(lost)
-            print("round %d: lost %4d rows = %6.1f ms   load %s" % (i + 1, lost, lost * 1000 / args.rate, load),
-                  flush=True)
+            store_losses.append(store_lost)
+            print("round %d: lost %4d rows = %6.1f ms, the store %4d = %6.1f ms   load %s" % (
+                i + 1, lost, lost * 1000 / args.rate, store_lost, store_lost * 1000 / args.rate, load), flush=True)
         losses.sort()
         print("lost ms: min %.1f  median %.1f  max %.1f  (%d rounds at %d/s, %d hogs)" % (
             losses[0] * 1000 / args.rate, losses[len(losses) // 2] * 1000 / args.rate,
             losses[-1] * 1000 / args.rate, args.rounds, args.rate, args.hog))
+        print("the store, lost ms: max %.1f" % (max(store_losses) * 1000 / args.rate))
     finally:
         for h in hogs:
             h.kill()

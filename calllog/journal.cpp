@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <type_traits>
 
 #include "common/ortszeit.h"
 #include "common/textfile.h"
@@ -38,6 +40,10 @@ bool ziffern(const std::string& s, size_t von, size_t n)
             return false;
     return true;
 }
+
+// The rows come first among the entries, as in Zeile.
+static_assert(std::is_same_v<std::variant_alternative_t<0, Journal::Eintrag>, Telegramm>
+              && std::is_same_v<std::variant_alternative_t<1, Journal::Eintrag>, LogRecord>);
 
 } // namespace
 
@@ -102,7 +108,8 @@ struct Journal::Werk {
     void aufraeumen();
     bool oeffnen();
     void beilage_oeffnen();
-    void schreiben(const std::vector<Zeile>& zeilen);
+    void schreiben(const std::vector<Eintrag>& zeilen);
+    void datei_schreiben(const std::vector<Eintrag>& zeilen);
     void beilage_schreiben(size_t zeilen);
     void sichern();
     // Drops every row of this run from here on and stops writing the file;
@@ -117,11 +124,13 @@ struct Journal::Werk {
     Beilage beilage;
     // Handed over by beilage_setzen(), under the mutex.
     Beilage beilage_neu;
+    // The same for the store.
+    std::shared_ptr<Ablage> ablage, ablage_neu;
     const Ungesendet ungesendet;
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
-    std::vector<Zeile> warteschlange;
+    std::vector<Eintrag> warteschlange;
     // When the oldest row in the queue came.
     std::chrono::steady_clock::time_point wartet_seit;
     bool ende = false;
@@ -168,6 +177,25 @@ Journal::~Journal()
 
 void Journal::eintragen(Zeile&& zeile)
 {
+    eintragen(std::visit([](auto&& z) { return Eintrag(std::move(z)); }, std::move(zeile)));
+}
+
+void Journal::eintragen(Eintrag&& zeile)
+{
+    Eintrag* eine = &zeile;
+    eintragen(eine, 1);
+}
+
+void Journal::eintragen(std::vector<Eintrag>&& eintraege)
+{
+    eintragen(eintraege.data(), eintraege.size());
+    eintraege.clear();
+}
+
+void Journal::eintragen(Eintrag* eintraege, size_t anzahl)
+{
+    if (anzahl == 0)
+        return;
     Werk& w = *werk_;
     bool wecken = false, ueberlauf = false;
     Pfad wo;
@@ -178,14 +206,15 @@ void Journal::eintragen(Zeile&& zeile)
         const auto jetzt = std::chrono::steady_clock::now();
         if (!w.warteschlange.empty() && jetzt - w.wartet_seit > JOURNAL_MAX_STAU) {
             w.uebergelaufen = ueberlauf = true;
-            std::vector<Zeile>().swap(w.warteschlange);
+            std::vector<Eintrag>().swap(w.warteschlange);
             wo = w.offen.empty() ? w.ordner / w.name : w.offen;
         } else {
             // The writer waits only while the queue is empty.
             wecken = w.warteschlange.empty();
             if (wecken)
                 w.wartet_seit = jetzt;
-            w.warteschlange.push_back(std::move(zeile));
+            w.warteschlange.insert(w.warteschlange.end(), std::make_move_iterator(eintraege),
+                                   std::make_move_iterator(eintraege + anzahl));
         }
     }
     if (ueberlauf)
@@ -235,6 +264,17 @@ void Journal::beilage_setzen(Beilage beilage)
     werk_->beilage_neu = std::move(beilage);
 }
 
+void Journal::ablage_setzen(std::shared_ptr<Ablage> ablage)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    werk_->ablage_neu = std::move(ablage);
+}
+
+std::string Journal::lauf() const
+{
+    return werk_->name.substr(0, werk_->name.size() - (sizeof ENDE - 1));
+}
+
 Pfad Journal::beilage_datei() const
 {
     std::lock_guard<std::mutex> lock(werk_->mutex);
@@ -248,7 +288,7 @@ void Journal::Werk::schreiber()
         aufraeumen();
     } catch (const std::exception&) {
     }
-    std::vector<Zeile> zeilen;
+    std::vector<Eintrag> zeilen;
     std::unique_lock<std::mutex> lock(mutex);
     const auto arbeit = [&] { return ende || !warteschlange.empty(); };
     for (;;) {
@@ -266,6 +306,8 @@ void Journal::Werk::schreiber()
             beilage = std::move(beilage_neu);
             beilage_neu = Beilage{};
         }
+        if (ablage_neu && !ablage)
+            ablage = std::move(ablage_neu);
         lock.unlock();
         if (beilage.zeile && datei && !beilage_datei && !aufgegeben)
             beilage_oeffnen();
@@ -404,9 +446,26 @@ void Journal::Werk::beilage_oeffnen()
     beilage_offen = beilage_pfad;
 }
 
-void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
+void Journal::Werk::schreiben(const std::vector<Eintrag>& zeilen)
 {
-    if (zeilen.empty() || (!aufgegeben && !datei && !oeffnen()))
+    if (zeilen.empty())
+        return;
+    datei_schreiben(zeilen);
+    // The store goes on whatever becomes of the file. It comes after it, so
+    // a row it holds is in the journal too while both can be written.
+    if (ablage) {
+        ablage->schreiben(zeilen);
+        ungesichert = true;
+    }
+}
+
+void Journal::Werk::datei_schreiben(const std::vector<Eintrag>& zeilen)
+{
+    // What the store alone keeps makes no journal: a run without rows leaves none.
+    const auto zeile = [](const Eintrag& e) { return e.index() < std::variant_size_v<Zeile>; };
+    if (!datei && std::none_of(zeilen.begin(), zeilen.end(), zeile))
+        return;
+    if (!aufgegeben && !datei && !oeffnen())
         return;
     if (aufgegeben && !beilage_datei)
         return;
@@ -414,13 +473,16 @@ void Journal::Werk::schreiben(const std::vector<Zeile>& zeilen)
     bytes.clear();
     beilage_bytes.clear();
     try {
-        for (const Zeile& zeile : zeilen) {
-            const Telegramm* telegramm = std::get_if<Telegramm>(&zeile);
+        for (const Eintrag& eintrag : zeilen) {
+            const Telegramm* telegramm = std::get_if<Telegramm>(&eintrag);
+            const LogRecord* zellen = std::get_if<LogRecord>(&eintrag);
+            // What the store alone keeps is no row of the log.
+            if (!telegramm && !zellen)
+                continue;
             if (!aufgegeben)
-                textmodus_schreiben(
-                    log_record_text(telegramm ? zellen_texte(*telegramm) : std::get<LogRecord>(zeile)), bytes);
+                textmodus_schreiben(log_record_text(telegramm ? zellen_texte(*telegramm) : *zellen), bytes);
             if (beilage_datei)
-                beilage.zeile(zeile, lauf, beilage_bytes);
+                beilage.zeile(telegramm ? Zeile(*telegramm) : Zeile(*zellen), lauf, beilage_bytes);
         }
     } catch (const std::bad_alloc&) {
         // Out of memory ends the journal, not the program.
@@ -486,6 +548,8 @@ void Journal::Werk::sichern()
     if (!neu)
         return;
     gesichert = std::chrono::steady_clock::now();
+    if (ablage)
+        ablage->sichern();
     if (beilage_datei)
         datei_auf_platte(beilage_datei);
     if (datei && !datei_auf_platte(datei))

@@ -51,10 +51,36 @@ struct JournalDatei {
 std::vector<std::string> journale_zum_entfernen(std::vector<JournalDatei> dateien,
                                                 const std::string& aktuell);
 
+// A telegram another receiver of the site heard, as the broker handed it on:
+// its sender's name there (UTF-8; t.name is not ours), the receiver, and the
+// run and number it has there. It goes into the store alone.
+struct FremdesTelegramm {
+    Telegramm t;
+    std::string name, empfaenger, lauf;
+    uint64_t nr = 0;
+};
+
+// "Zurücksetzen" at this time (ms since 1970): the store marks where a walk ends.
+struct Ruecksetzung {
+    int64_t zeit_ms = 0;
+};
+
 class Journal {
 public:
     // A live row: a telegram as it arrived, or the cells of a connection row.
     using Zeile = std::variant<Telegramm, LogRecord>;
+    // What the writer takes: the rows, and what only the store keeps.
+    using Eintrag = std::variant<Telegramm, LogRecord, FremdesTelegramm, Ruecksetzung>;
+    // Written by the writer thread in the journal's batches, beside the file:
+    // the site's store.
+    class Ablage {
+    public:
+        virtual ~Ablage() = default;
+        // One batch, as a whole or not at all.
+        virtual void schreiben(const std::vector<Eintrag>& eintraege) = 0;
+        // What was written goes to the disk itself.
+        virtual void sichern() = 0;
+    };
     // A companion file written with the journal, row by row, in the same
     // batches: the journal's name with `endung` in place of ".csv". `zeile`
     // appends a row's bytes, given the run's name (the journal's without ".csv").
@@ -78,8 +104,13 @@ public:
     Journal& operator=(const Journal&) = delete;
 
     // Queues one row; its text is rendered by the writer. Never waits for the disk.
+    void eintragen(Eintrag&& eintrag);
     void eintragen(Zeile&& zeile);
-    void eintragen(LogRecord&& zellen) { eintragen(Zeile(std::move(zellen))); }
+    void eintragen(Telegramm t) { eintragen(Eintrag(t)); }
+    void eintragen(LogRecord&& zellen) { eintragen(Eintrag(std::move(zellen))); }
+    void eintragen(FremdesTelegramm&& t) { eintragen(Eintrag(std::move(t))); }
+    // Several at once, in their order; `eintraege` is left empty.
+    void eintragen(std::vector<Eintrag>&& eintraege);
     // Writes every queued row, closes the file and ends the writer; rows
     // queued afterwards are dropped. Waits at most `grenze` for a disk that
     // stalls: then the writer is left to finish on its own, stderr says that
@@ -93,10 +124,15 @@ public:
     // A companion for a journal started without one, from the next rows on;
     // once set it stays for the run.
     void beilage_setzen(Beilage beilage);
+    // The store, from the next batch on; once set it stays for the run.
+    void ablage_setzen(std::shared_ptr<Ablage> ablage);
+    // This run's name as its journal file is meant to be named, without ".csv".
+    std::string lauf() const;
 
     struct Werk;
 
 private:
+    void eintragen(Eintrag* eintraege, size_t anzahl);
     // The writer's state, shared with its thread so that a thread left to a
     // stalled disk never outlives it.
     std::shared_ptr<Werk> werk_;

@@ -32,7 +32,7 @@ void Verlauf::umbenennen(Teilnehmerkennung kennung)
 {
     kennung_ = std::move(kennung);
     namen_.clear();
-    gefolgte_namen_.clear();
+    gespeicherte_namen_.clear();
 }
 
 std::string Verlauf::titel() const
@@ -52,25 +52,26 @@ bool Verlauf::gehoert_dazu(uint16_t name)
     return namen_[name] > 0;
 }
 
-bool Verlauf::gehoert_dazu(const GefolgteTelegramme& gefolgte, uint32_t name)
+bool Verlauf::gehoert_dazu(const std::string& name)
 {
-    if (gefolgte_namen_.size() <= name)
-        gefolgte_namen_.resize(size_t(name) + 1, 0);
-    if (gefolgte_namen_[name] == 0) {
-        // As the overview takes another receiver's telegram: by its name, or
-        // unnamed by the first record of its address.
-        const std::string& text = gefolgte.name(name);
-        gefolgte_namen_[name] =
-            text == kennung_.name || (kennung_.auch_unbenannte && text == name_text(NAME_UNBEKANNT)) ? 1 : -1;
-    }
-    return gefolgte_namen_[name] > 0;
+    const auto it = gespeicherte_namen_.find(name);
+    if (it != gespeicherte_namen_.end())
+        return it->second;
+    // As the overview takes a stored telegram: by its name, or unnamed (our
+    // directory knew none, another's said "unbekannt") by the first record of
+    // its address.
+    const bool ja = name.empty() ? kennung_.auch_unbenannte
+                                 : name == kennung_.name
+                                       || (kennung_.auch_unbenannte && name == name_text(NAME_UNBEKANNT));
+    gespeicherte_namen_.emplace(name, ja);
+    return ja;
 }
 
 void Verlauf::eigene(const LogRows& rows, std::vector<Posten>& neu)
 {
     rows.telegrams_from(kennung_.adresse, gelesen_, rows.size(), [&](size_t zeile, const Telegramm& t) {
         if (gehoert_dazu(t.name))
-            neu.push_back({t, zeile, 0});
+            neu.push_back({t, zeile, 0, true});
     });
     gelesen_ = rows.size();
 }
@@ -82,24 +83,26 @@ size_t Verlauf::folgen(const LogRows& rows)
     return einordnen(neu);
 }
 
-size_t Verlauf::folgen(const LogRows& rows, const GefolgteTelegramme& gefolgte)
+size_t Verlauf::folgen(const LogRows& rows, Archiv* archiv)
 {
     std::vector<Posten> neu;
     eigene(rows, neu);
-    for (uint64_t nr = std::max(gefolgt_gelesen_, gefolgte.erste()); nr < gefolgte.ende(); ++nr) {
-        const GefolgteTelegramme::Eintrag& e = gefolgte.eintrag(nr);
-        if (e.t.adresse != kennung_.adresse || !gehoert_dazu(gefolgte, e.name))
-            continue;
-        if (empfaenger_platz_.size() <= e.empfaenger)
-            empfaenger_platz_.resize(size_t(e.empfaenger) + 1, 0);
-        uint16_t& platz = empfaenger_platz_[e.empfaenger];
-        if (platz == 0) {
-            platz = uint16_t(empfaenger_.size());
-            empfaenger_.push_back(gefolgte.empfaenger(e.empfaenger));
-        }
-        neu.push_back({e.t, nr, platz});
-    }
-    gefolgt_gelesen_ = gefolgte.ende();
+    if (archiv)
+        archiv->verlauf(kennung_.adresse, gespeichert_gelesen_, [&](const ArchivTelegramm& a) {
+            if (!gehoert_dazu(a.name))
+                return;
+            size_t platz = 0;
+            if (!a.empfaenger.empty()) {
+                // A handful of receivers per site.
+                platz = size_t(std::find(empfaenger_.begin() + 1, empfaenger_.end(), a.empfaenger) - empfaenger_.begin());
+                if (platz == empfaenger_.size()) {
+                    if (platz > UINT16_MAX)
+                        return;
+                    empfaenger_.push_back(a.empfaenger);
+                }
+            }
+            neu.push_back({a.t, a.folge, uint16_t(platz), false});
+        });
     return einordnen(neu);
 }
 
@@ -208,7 +211,7 @@ std::vector<Plotpunkt> plotpunkte(const Verlauf& verlauf, const Zeitachse& achse
     int x, y;
     for (size_t i = 0; i < verlauf.size(); ++i)
         if (uint8_t* p = stelle(verlauf.telegramm(i), x, y))
-            *p = std::max<uint8_t>(*p, uint8_t((verlauf.telegramm(i).rot() ? 3 : 1) + verlauf.eigen(i)));
+            *p = std::max<uint8_t>(*p, uint8_t((verlauf.telegramm(i).rot() ? 3 : 1) + verlauf.unser(i)));
     std::vector<Plotpunkt> punkte;
     for (size_t i = 0; i < verlauf.size(); ++i) {
         uint8_t* p = stelle(verlauf.telegramm(i), x, y);

@@ -1,16 +1,19 @@
 #pragma once
-// A participant's history: its live telegrams, read from the log table's own
-// rows and from what the followed receivers heard, and how the history window
-// plots their signal strength over time.
+// A participant's history: its live telegrams since the last reset, this
+// run's own read from the log table's rows, the rest (earlier runs, the
+// followed receivers) from the site's store; and how the history window plots
+// their signal strength over time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "calllog/log_rows.h"
 #include "calllog/telegram.h"
-#include "overview/gefolgte.h"
+#include "archiv/archiv.h"
 #include "overview/uebersicht.h"
 
 // Who an overview row stands for: its name and address, and, for the first
@@ -42,20 +45,25 @@ public:
     // (all of them the first time); returns how many were new. Rows of text
     // (loaded from a file, connection rows) are none of its telegrams.
     size_t folgen(const LogRows& rows);
-    // The same, and this participant's telegrams the followed receivers heard
-    // since, matched as the overview matches them. A telegram that arrives
-    // late (after a broker outage) goes in at its time.
-    size_t folgen(const LogRows& rows, const GefolgteTelegramme& gefolgte);
+    // The same, and this participant's telegrams the store holds since, those
+    // of earlier runs and of the followed receivers, matched as the overview
+    // matches them. A telegram that arrives late (after a broker outage) goes
+    // in at its time.
+    size_t folgen(const LogRows& rows, Archiv* archiv);
+    // The log table's rows before `zeile` (where the last reset of this run
+    // left it) are none of its history.
+    void ab_zeile(size_t zeile) { gelesen_ = std::max(gelesen_, zeile); }
     // The first place the last folgen() changed; size() when it changed none.
     size_t geaendert_ab() const { return geaendert_ab_; }
 
     // In time order, oldest first; those of one second as they came.
     size_t size() const { return posten_.size(); }
     const Telegramm& telegramm(size_t i) const { return posten_[i].t; }
-    // Our own receiver heard it, and it has a row in the log table.
-    bool eigen(size_t i) const { return posten_[i].empfaenger == 0; }
-    // Its row in the log table; for another receiver's telegram the number it
-    // arrived as in GefolgteTelegramme.
+    // Our own receiver heard it in this run: it has a row in the log table.
+    bool eigen(size_t i) const { return posten_[i].im_log; }
+    // Our own receiver heard it, in this run or an earlier one.
+    bool unser(size_t i) const { return posten_[i].empfaenger == 0; }
+    // Its row in the log table; for a stored telegram its place in the store.
     size_t zeile(size_t i) const { return size_t(posten_[i].herkunft); }
     // Another receiver's telegram is among them.
     bool mit_gefolgten() const { return empfaenger_.size() > 1; }
@@ -69,9 +77,10 @@ private:
         Telegramm t;
         uint64_t herkunft;    // see zeile()
         uint16_t empfaenger;  // place in empfaenger_, 0 ours
+        bool im_log;
     };
     bool gehoert_dazu(uint16_t name);
-    bool gehoert_dazu(const GefolgteTelegramme& gefolgte, uint32_t name);
+    bool gehoert_dazu(const std::string& name);
     // This participant's rows of the table since the last call.
     void eigene(const LogRows& rows, std::vector<Posten>& neu);
     size_t einordnen(std::vector<Posten>& neu);
@@ -79,16 +88,14 @@ private:
     Teilnehmerkennung kennung_;
     std::vector<Posten> posten_;
     size_t gelesen_ = 0;  // rows of the table looked at
-    uint64_t gefolgt_gelesen_ = 0;  // followed telegrams looked at, by number
+    uint64_t gespeichert_gelesen_ = 0;  // the store's telegrams looked at, by place
     size_t geaendert_ab_ = 0;
     // Per name number: 0 not yet asked, 1 this participant's, -1 not.
     std::vector<int8_t> namen_;
-    // The same per name number of GefolgteTelegramme.
-    std::vector<int8_t> gefolgte_namen_;
-    // The receivers of its telegrams, ours first; and where each of
-    // GefolgteTelegramme's receivers is among them (0: not yet).
+    // The same for the names in the store.
+    std::unordered_map<std::string, bool> gespeicherte_namen_;
+    // The receivers of its telegrams, ours first.
     std::vector<std::string> empfaenger_{std::string()};
-    std::vector<uint16_t> empfaenger_platz_;
 };
 
 // The plot: signal strength 0 to 255 upwards, time to the right.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -178,6 +179,52 @@ TEST(Journal, WritesWhatASaveWritesInOrder)
     }
     EXPECT_EQ(bytes_lesen(folder + "/" + NAME), gespeichert(rows));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST(Journal, TheStoreGetsEverythingTheFileAndTheCompanionOnlyTheRows)
+{
+    // What the writer hands the store, batch by batch.
+    struct Mitschrift : Journal::Ablage {
+        std::vector<size_t> arten;
+        int gesichert = 0;
+        void schreiben(const std::vector<Journal::Eintrag>& eintraege) override
+        {
+            for (const Journal::Eintrag& e : eintraege)
+                arten.push_back(e.index());
+        }
+        void sichern() override { ++gesichert; }
+    };
+    auto ablage = std::make_shared<Mitschrift>();
+    TempOrdner ordner;
+    Telegramm t;
+    t.adresse = 123456;
+    t.status = 1;
+    t.modus = 1;
+    {
+        // Followed telegrams alone make no journal.
+        Journal journal(ordner / "leer", NAME);
+        journal.eintragen(FremdesTelegramm{t, "Flur", "Haus B", "b1", 1});
+        journal.eintragen(Journal::Eintrag(Ruecksetzung{1}));
+    }
+    EXPECT_FALSE(fs::exists(ordner / "leer"));
+    {
+        Journal journal(ordner / "", NAME,
+                        {".mqtt", [&](const Journal::Zeile& z, const std::string&, std::string& out) {
+                             out += std::holds_alternative<Telegramm>(z) ? "T" : "V";
+                         }});
+        journal.ablage_setzen(ablage);
+        journal.eintragen(LogRecord{"verbunden", "", "", ""});
+        journal.eintragen(t);
+        std::vector<Journal::Eintrag> gefolgt = {Journal::Eintrag(FremdesTelegramm{t, "Flur", "Haus B", "b1", 1}),
+                                                 Journal::Eintrag(FremdesTelegramm{t, "Flur", "Haus B", "b1", 2})};
+        journal.eintragen(std::move(gefolgt));
+        journal.eintragen(Journal::Eintrag(Ruecksetzung{1}));
+        journal.eintragen(t);
+    }
+    EXPECT_EQ(bytes_lesen(ordner / NAME), gespeichert({{"verbunden", "", "", ""}, zellen_texte(t), zellen_texte(t)}));
+    EXPECT_EQ(bytes_lesen(ordner / "ZEV_journal_2026_12_15_140709.mqtt"), "VTT");
+    EXPECT_EQ(ablage->arten, (std::vector<size_t>{1, 0, 2, 2, 3, 0})) << "all of them, in their order";
+    EXPECT_GE(ablage->gesichert, 1) << "synced at the end";
 }
 
 TEST(Journal, RowsReachTheFileWhileRunning)

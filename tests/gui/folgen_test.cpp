@@ -20,6 +20,7 @@
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
+#include "archiv/archiv.h"
 #include "broker/broker_einstellungen.h"
 #include "overview/uebersicht.h"
 #include "tools/hidsim/hidsim.h"
@@ -340,6 +341,23 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
         return frame_->uebersicht().zusammenfassung().find(std::to_string(feindlich.size()) +
                                                            " Nachrichten abgewiesen") != std::string::npos;
     })) << frame_->uebersicht().zusammenfassung();
+    // Nothing of them reached the store either: the good ones did, as often as the overview counted them.
+    ASSERT_TRUE(frame_->archiv());
+    const auto gespeichert = [&](uint32_t adresse) {
+        uint64_t n = 0;
+        frame_->archiv()->wiedergeben(
+            [&](const ArchivTelegramm& a) { n += a.t.adresse == adresse && a.empfaenger == "Haus B"; });
+        return n;
+    };
+    EXPECT_TRUE(warte_bis([&] { return gespeichert(4242) == 1; }));
+    EXPECT_EQ(gespeichert(7), 0u);
+    Uebersicht& u = frame_->uebersicht();
+    u.ordnen();
+    for (size_t z = 0; z < u.zeilen(); ++z) {
+        if (u.text(z, Uebersicht::NAME) == "Zentrale") {
+            EXPECT_EQ(std::to_string(gespeichert(67305985)), u.text(z, Uebersicht::TELEGRAMME));
+        }
+    }
     // The program goes on: our own receiver still logs.
     senden("RX;050;001;064;226;001;000;001");
     EXPECT_EQ(zeile("Zimmer M\xc3\xbcller"), "Haus A|50");
@@ -348,7 +366,16 @@ TEST_F(FolgenTest, HostileMessagesAreDroppedAndCounted)
 TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
 {
     ASSERT_NO_FATAL_FAILURE(abonniert());
-    const uint64_t vorher = frame_->gefolgte().ende();
+    // What the overview counted for the followed rooms.
+    const auto gezaehlt = [&] {
+        Uebersicht& u = frame_->uebersicht();
+        u.ordnen();
+        uint64_t n = 0;
+        for (size_t z = 0; z < u.zeilen(); ++z)
+            if (u.text(z, Uebersicht::NAME).rfind("Zimmer ", 0) == 0 && u.text(z, Uebersicht::NAME) != "Zimmer M\xc3\xbcller")
+                n += std::stoull(u.text(z, Uebersicht::TELEGRAMME));
+        return n;
+    };
     // 3000 as fast as the broker takes them, as a backlog after an outage
     // goes out; the broker has Debian's limits (1000 queued per client).
     constexpr uint64_t N = 3000;
@@ -359,24 +386,18 @@ TEST_F(FolgenTest, AFollowedReceiversBacklogIsTakenWhole)
     const std::string befehl = "mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -q 1 -t '" + B_THEMA +
                                "' -l < '" + dir_ + "/rueckstand'";
     ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
-    EXPECT_TRUE(warte_bis([&] { return frame_->gefolgte().ende() - vorher == N; }, 60000))
-        << frame_->gefolgte().ende() - vorher << " of " << N << "; " << frame_->uebersicht().zusammenfassung();
+    EXPECT_TRUE(warte_bis([&] { return gezaehlt() == N; }, 60000))
+        << gezaehlt() << " of " << N << "; " << frame_->uebersicht().zusammenfassung();
     EXPECT_EQ(lesen("broker.log").find("dropped"), std::string::npos) << lesen("broker.log");
     // What was taken is counted once; nothing is said missing.
     Uebersicht& u = frame_->uebersicht();
-    u.ordnen();
-    uint64_t gezaehlt = 0;
-    for (size_t z = 0; z < u.zeilen(); ++z)
-        if (u.text(z, Uebersicht::NAME).rfind("Zimmer ", 0) == 0 && u.text(z, Uebersicht::NAME) != "Zimmer M\xc3\xbcller")
-            gezaehlt += std::stoull(u.text(z, Uebersicht::TELEGRAMME));
-    EXPECT_EQ(gezaehlt, N);
     EXPECT_EQ(u.zusammenfassung().find("fehl"), std::string::npos) << u.zusammenfassung();
 
     // The same again, as a broker that kept them hands them over once more: nothing counts twice.
     ASSERT_EQ(std::system(befehl.c_str()), 0) << befehl;
     veroeffentlichen(telegramm_b("Nachz\xc3\xbcgler", 4242, 33));
     ASSERT_TRUE(warte_bis([&] { return zeile("Nachz\xc3\xbcgler") == "Haus B|33"; }, 60000));
-    EXPECT_EQ(frame_->gefolgte().ende() - vorher, N + 1);
+    EXPECT_EQ(gezaehlt(), N);
 }
 
 } // namespace

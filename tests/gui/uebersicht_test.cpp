@@ -188,6 +188,31 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
 }
 
+TEST_F(UebersichtFensterTest, AResetIsKeptAcrossARestartAndTheWalkAfterItComesBack)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    senden("RX;030;001;009;000;000;000;001");
+    oeffnen();
+    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
+                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES));
+    senden("RX;070;001;064;226;001;000;129");
+    ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"}));
+    const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);
+    ASSERT_TRUE(schliessen_anfragen());
+
+    // Started again in the same folder: the walk since the reset, not before it.
+    starten();
+    oeffnen();
+    EXPECT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"})) << ::testing::PrintToString(spalte(Uebersicht::TELEGRAMME));
+    EXPECT_EQ(spalte(Uebersicht::NAME), (std::vector<std::string>{"Zimmer M\xc3\xbcller", "Zentrale"}))
+        << "the unknown sender went with the reset";
+    EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
+    EXPECT_EQ(spalte(Uebersicht::SIGNAL), (std::vector<std::string>{"70", ""}));
+    EXPECT_EQ(zeilen(), 1) << "the log table holds this run's rows only";
+}
+
 // The settings live in the test's scratch folder (a file on Linux; the
 // registry on Windows, cleared at the end).
 class Einstellungsordner {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -8,7 +10,7 @@
 #include <vector>
 
 #include "calllog/log_rows.h"
-#include "overview/gefolgte.h"
+#include "tests/common/test_files.h"
 #include "overview/verlauf.h"
 #include "tests/overview/telegramm_fall.h"
 
@@ -146,6 +148,23 @@ std::vector<std::string> herkunft(const Verlauf& v)
     return out;
 }
 
+// The site's store in a scratch folder, written as the journal's writer writes it.
+struct Speicher {
+    std::filesystem::path ordner = neuer_ordner("zevverlauf-");
+    std::unique_ptr<Archiv> archiv = Archiv::oeffnen(ordner / "a.sqlite", ordner.u8string(), "lauf1");
+    ~Speicher()
+    {
+        archiv.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(ordner, ec);
+    }
+    void gefolgt(const Telegramm& t, const std::string& name, const std::string& empfaenger = "Haus B")
+    {
+        archiv->schreiben({Journal::Eintrag(FremdesTelegramm{t, name, empfaenger, "b1", ++nr})});
+    }
+    uint64_t nr = 0;
+};
+
 TEST(Verlauf, FollowedReceiversTelegramsMatchAsTheOverviewTakesThem)
 {
     struct Fall {
@@ -163,50 +182,57 @@ TEST(Verlauf, FollowedReceiversTelegramsMatchAsTheOverviewTakesThem)
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name + " " + std::to_string(f.adresse));
-        GefolgteTelegramme gefolgte;
-        gefolgte.aufnehmen(telegramm("2026/12/15 10:00:01", "unbekannt", f.adresse, 1, 1, 80), f.name, "Haus B");
+        Speicher speicher;
+        ASSERT_TRUE(speicher.archiv);
+        speicher.gefolgt(telegramm("2026/12/15 10:00:01", "unbekannt", f.adresse, 1, 1, 80), f.name);
         LogRows leer;
         Verlauf bad(kennung("Bad", 200, kVerzeichnis)), notruf(kennung("Bad Notruf", 200, kVerzeichnis));
-        EXPECT_EQ(bad.folgen(leer, gefolgte), size_t(f.bad));
-        EXPECT_EQ(notruf.folgen(leer, gefolgte), size_t(f.notruf));
+        EXPECT_EQ(bad.folgen(leer, speicher.archiv.get()), size_t(f.bad));
+        EXPECT_EQ(notruf.folgen(leer, speicher.archiv.get()), size_t(f.notruf));
         EXPECT_EQ(bad.mit_gefolgten(), f.bad);
     }
     // A sender only the other receiver's directory names has a history of its own.
-    GefolgteTelegramme gefolgte;
-    gefolgte.aufnehmen(telegramm("2026/12/15 10:00:01", "unbekannt", 4242, 1, 1, 33), "Nachz\xC3\xBCgler", "Haus B");
+    Speicher speicher;
+    speicher.gefolgt(telegramm("2026/12/15 10:00:01", "unbekannt", 4242, 1, 1, 33), "Nachz\xC3\xBCgler");
     Verlauf nachzuegler(kennung("Nachz\xC3\xBCgler", 4242, kVerzeichnis));
-    EXPECT_EQ(nachzuegler.folgen(LogRows(), gefolgte), 1u);
+    EXPECT_EQ(nachzuegler.folgen(LogRows(), speicher.archiv.get()), 1u);
 }
 
 TEST(Verlauf, LateTelegramsOfOtherReceiversGoInAtTheirTime)
 {
     Log log;
-    GefolgteTelegramme gefolgte;
+    Speicher speicher;
+    Archiv* archiv = speicher.archiv.get();
     const auto b = [&](const std::string& zeit, uint8_t rssi, const std::string& empfaenger = "Haus B") {
-        gefolgte.aufnehmen(telegramm("2026/12/15 " + zeit, "unbekannt", 200, 1, 1, rssi), "Bad", empfaenger);
+        speicher.gefolgt(telegramm("2026/12/15 " + zeit, "unbekannt", 200, 1, 1, rssi), "Bad", empfaenger);
+    };
+    // Our own receiver's rows reach the store too; the history takes them from the table.
+    const auto live = [&](const Telegramm& t) {
+        log.live(t);
+        archiv->schreiben({Journal::Eintrag(t)});
     };
     Verlauf v(kennung("Bad", 200, kVerzeichnis));
     v.eigener_empfaenger("Haus A");
     log.text("verbunden");
-    log.live(telegramm("2026/12/15 10:00:01", "Bad", 200, 1, 1, 11));
+    live(telegramm("2026/12/15 10:00:01", "Bad", 200, 1, 1, 11));
     b("10:00:02", 22);
-    log.live(telegramm("2026/12/15 10:00:05", "Bad", 200, 1, 1, 55));
-    EXPECT_EQ(v.folgen(log.rows, gefolgte), 3u);
+    live(telegramm("2026/12/15 10:00:05", "Bad", 200, 1, 1, 55));
+    EXPECT_EQ(v.folgen(log.rows, archiv), 3u);
     EXPECT_EQ(v.geaendert_ab(), 0u);
     EXPECT_EQ(herkunft(v), (std::vector<std::string>{"10:00:01|11|Haus A 1", "10:00:02|22|Haus B", "10:00:05|55|Haus A 2"}));
 
     // Nothing new changes nothing.
-    EXPECT_EQ(v.folgen(log.rows, gefolgte), 0u);
+    EXPECT_EQ(v.folgen(log.rows, archiv), 0u);
     EXPECT_EQ(v.geaendert_ab(), v.size());
 
     // After a broker outage: what waited comes with its own older times, out
     // of order, and one of the same second as ours goes after ours.
-    log.live(telegramm("2026/12/15 10:00:09", "Bad", 200, 1, 1, 99));
+    live(telegramm("2026/12/15 10:00:09", "Bad", 200, 1, 1, 99));
     b("10:00:04", 44);
     b("10:00:03", 33, "Haus C");
     b("10:00:05", 56);
     b("10:00:10", 100);
-    EXPECT_EQ(v.folgen(log.rows, gefolgte), 5u);
+    EXPECT_EQ(v.folgen(log.rows, archiv), 5u);
     EXPECT_EQ(v.geaendert_ab(), 2u) << "what lies before the earliest new one stays in place";
     EXPECT_EQ(herkunft(v), (std::vector<std::string>{
                                "10:00:01|11|Haus A 1",
@@ -220,9 +246,9 @@ TEST(Verlauf, LateTelegramsOfOtherReceiversGoInAtTheirTime)
                            }));
 
     // A live stream appends: only the new end changes.
-    log.live(telegramm("2026/12/15 10:00:11", "Bad", 200, 1, 1, 111));
+    live(telegramm("2026/12/15 10:00:11", "Bad", 200, 1, 1, 111));
     b("10:00:12", 120);
-    EXPECT_EQ(v.folgen(log.rows, gefolgte), 2u);
+    EXPECT_EQ(v.folgen(log.rows, archiv), 2u);
     EXPECT_EQ(v.geaendert_ab(), 8u);
 
     // The log table has only our own receiver's rows; the history finds them there.
@@ -233,51 +259,40 @@ TEST(Verlauf, LateTelegramsOfOtherReceiversGoInAtTheirTime)
     EXPECT_EQ(log.rows.size(), 5u);
 }
 
-TEST(Verlauf, FollowedTelegramsAreBoundedOldestFirst)
+TEST(Verlauf, TheStoreGivesEarlierRunsSinceTheLastReset)
 {
-    GefolgteTelegramme gefolgte(3);
-    LogRows leer;
-    Verlauf frueh(kennung("Bad", 200, kVerzeichnis));
-    const auto senden = [&](int sekunde) {
-        Telegramm t = telegramm("2026/12/15 10:00:00", "unbekannt", 200, 1, 1, uint8_t(sekunde));
-        t.zeit += sekunde;
-        gefolgte.aufnehmen(t, "Bad", "Haus B");
+    Speicher speicher;
+    const std::filesystem::path datei = speicher.ordner / "a.sqlite";
+    const auto eigen = [](const std::string& zeit, uint8_t rssi, const char* name = "Bad") {
+        return Journal::Eintrag(telegramm("2026/12/15 " + zeit, name, 200, 1, 1, rssi));
     };
-    senden(1);
-    senden(2);
-    EXPECT_EQ(frueh.folgen(leer, gefolgte), 2u);
-    for (int s = 3; s <= 7; ++s)
-        senden(s);
-    EXPECT_EQ(gefolgte.erste(), 4u);
-    EXPECT_EQ(gefolgte.ende(), 7u);
-    // A history keeps what it took; what went before it looked is gone, the rest comes once.
-    EXPECT_EQ(frueh.folgen(leer, gefolgte), 3u);
-    EXPECT_EQ(frueh.size(), 5u);
-    EXPECT_EQ(frueh.folgen(leer, gefolgte), 0u);
-    // One opened now sees the newest three.
-    Verlauf spaet(kennung("Bad", 200, kVerzeichnis));
-    spaet.folgen(leer, gefolgte);
-    EXPECT_EQ(herkunft(spaet), (std::vector<std::string>{"10:00:05|5|Haus B", "10:00:06|6|Haus B", "10:00:07|7|Haus B"}));
+    speicher.archiv->schreiben({eigen("09:00:00", 1), Journal::Eintrag(Ruecksetzung{0}), eigen("09:00:01", 2)});
+    speicher.gefolgt(telegramm("2026/12/15 09:00:02", "unbekannt", 200, 1, 1, 3), "Bad");
+    // The next run: the first run's own telegrams are the store's, this run's the table's.
+    speicher.archiv.reset();
+    speicher.archiv = Archiv::oeffnen(datei, speicher.ordner.u8string(), "lauf2");
+    ASSERT_TRUE(speicher.archiv);
+    Log log;
+    const Telegramm jetzt = telegramm("2026/12/15 10:00:00", "Bad", 200, 1, 1, 4);
+    log.live(jetzt);
+    speicher.archiv->schreiben({Journal::Eintrag(jetzt), eigen("10:00:01", 9, "Bad Notruf")});
+    Verlauf v(kennung("Bad", 200, kVerzeichnis));
+    v.eigener_empfaenger("Haus A");
+    EXPECT_EQ(v.folgen(log.rows, speicher.archiv.get()), 3u);
+    EXPECT_EQ(herkunft(v), (std::vector<std::string>{"09:00:01|2|Haus A", "09:00:02|3|Haus B", "10:00:00|4|Haus A 0"}));
+    EXPECT_FALSE(v.eigen(0)) << "no row in this run's table";
+    EXPECT_TRUE(v.unser(0));
+    EXPECT_FALSE(v.unser(1));
 
-    // Names are kept once each up to a limit: a flood of new names is not
-    // kept, known names still are.
-    GefolgteTelegramme namen(10);
-    const Telegramm t = telegramm("2026/12/15 10:00:00", "unbekannt", 200, 1, 1, 1);
-    namen.aufnehmen(t, "Bad", "Haus B");
-    const size_t lang = 4000;
-    size_t genommen = 0;
-    for (size_t i = 0; i < GefolgteTelegramme::NAMEN_BYTES_MAX / lang + 10; ++i) {
-        char nr[8];
-        std::snprintf(nr, sizeof nr, "%04zu", i);
-        namen.aufnehmen(t, nr + std::string(lang - 4, 'x'), "Haus B");
-        genommen += namen.ohne_platz() == 0;
-    }
-    EXPECT_EQ(genommen, (GefolgteTelegramme::NAMEN_BYTES_MAX - 3) / lang) << "4 MB of names besides \"Bad\"";
-    EXPECT_GT(namen.ohne_platz(), 0u);
-    const uint64_t vorher = namen.ende();
-    namen.aufnehmen(t, "Bad", "Haus B");
-    EXPECT_EQ(namen.ende(), vorher + 1);
-    EXPECT_EQ(namen.name(namen.eintrag(vorher).name), "Bad");
+    // A reset in this run: what came before it leaves a history opened later.
+    speicher.archiv->schreiben({Journal::Eintrag(Ruecksetzung{0})});
+    speicher.gefolgt(telegramm("2026/12/15 10:00:05", "unbekannt", 200, 1, 1, 5), "Bad");
+    Verlauf spaet(kennung("Bad", 200, kVerzeichnis));
+    spaet.ab_zeile(log.rows.size());
+    const Telegramm danach = telegramm("2026/12/15 10:00:06", "Bad", 200, 1, 1, 6);
+    log.live(danach);
+    EXPECT_EQ(spaet.folgen(log.rows, speicher.archiv.get()), 2u);
+    EXPECT_EQ(herkunft(spaet), (std::vector<std::string>{"10:00:05|5|Haus B", "10:00:06|6| 1"}));
 }
 
 TEST(Verlauf, TimeAxisLabelsRoundTimesNoCloserThanTheirText)
@@ -361,17 +376,17 @@ TEST(Verlauf, PlotHasAPointPerTelegramAndEachPixelOnce)
 
     // Another receiver's points are told apart; on a pixel of ours, ours
     // wins, and a flag wins over both.
-    GefolgteTelegramme gefolgte;
+    Speicher speicher;
     const auto b = [&](time_t zeit, uint8_t status, uint8_t rssi) {
         Telegramm t = telegramm("", "unbekannt", 200, status, 1, rssi);
         t.zeit = zeit;
-        gefolgte.aufnehmen(t, "Bad", "Haus B");
+        speicher.gefolgt(t, "Bad");
     };
     b(t0, 1, 0);          // on our first point
     b(t0 + 15, 1, 200);   // alone
     b(t0 + 45, 1, 50);    // on our flagged one
     b(t0 + 50, 129, 60);  // flagged alone
-    v.folgen(log.rows, gefolgte);
+    v.folgen(log.rows, speicher.archiv.get());
     std::set<std::tuple<int, int, bool, bool>> mit_gefolgten;
     for (const Plotpunkt& p : plotpunkte(v, a, flaeche))
         mit_gefolgten.emplace(p.x, p.y, p.rot, p.gefolgt);

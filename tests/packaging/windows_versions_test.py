@@ -9,7 +9,7 @@ skript, readme = sys.argv[1], sys.argv[2]
 gesetzt = dict(re.findall(r"^ZEV_([A-Z]+)_VERSION=(\S+)$", open(skript, encoding="utf-8").read(), re.M))
 text = open(readme, encoding="utf-8").read()
 # How the README names each library the script builds.
-namen = {"WX": "wxWidgets", "HIDAPI": "hidapi", "XLSXWRITER": "libxlsxwriter", "MOSQUITTO": "libmosquitto"}
+namen = {"WX": "wxWidgets", "HIDAPI": "hidapi", "XLSXWRITER": "libxlsxwriter", "MOSQUITTO": "libmosquitto", "SQLITE": "SQLite"}
 
 fehler = []
 if set(gesetzt) != set(namen):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows program from this clone: installs what it needs from
-# Debian, builds (or reuses) wxWidgets, hidapi, libxlsxwriter, OpenSSL and
-# libmosquitto for Windows in
+# Debian, builds (or reuses) wxWidgets, hidapi, libxlsxwriter, OpenSSL,
+# libmosquitto and SQLite for Windows in
 # ${ZEV_WIN_CACHE:-~/.cache/zev-win}, cross-builds zev-datalogger.exe with the
 # GUI tests, and packs a zip and the installer.
 #   tools/windows/build.sh [BUILD_DIR]      (default: build-win)
@@ -14,13 +14,14 @@ zev_install_deps "${ZEV_WINDOWS_PACKAGES[@]}"
 zev_win_hidapi
 zev_win_xlsxwriter
 zev_win_mosquitto
+zev_win_sqlite
 zev_win_wx
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw64.cmake" \
     -DZEV_WX_PREFIX="$ZEV_WX_PREFIX" -DZEV_HIDAPI_PREFIX="$ZEV_HIDAPI_PREFIX" \
     -DZEV_XLSXWRITER_PREFIX="$ZEV_XLSXWRITER_PREFIX" -DZEV_OPENSSL_PREFIX="$ZEV_OPENSSL_PREFIX" \
-    -DZEV_MOSQUITTO_PREFIX="$ZEV_MOSQUITTO_PREFIX" >/dev/null
+    -DZEV_MOSQUITTO_PREFIX="$ZEV_MOSQUITTO_PREFIX" -DZEV_SQLITE_PREFIX="$ZEV_SQLITE_PREFIX" >/dev/null
 cmake --build "$build" -j2
 cmake --build "$build" --target windows_packages
 echo "Windows program: $build/zev-datalogger.exe"

@@ -7,6 +7,7 @@
 #   zev_win_xlsxwriter  -> sets ZEV_XLSXWRITER_PREFIX
 #   zev_win_openssl     -> sets ZEV_OPENSSL_PREFIX
 #   zev_win_mosquitto   -> sets ZEV_MOSQUITTO_PREFIX (builds OpenSSL first)
+#   zev_win_sqlite      -> sets ZEV_SQLITE_PREFIX
 
 ZEV_WIN_HOST=x86_64-w64-mingw32
 ZEV_WIN_TOOLCHAIN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/mingw64.cmake
@@ -14,6 +15,7 @@ ZEV_WX_VERSION=3.2.2
 ZEV_HIDAPI_VERSION=0.13.1
 ZEV_XLSXWRITER_VERSION=1.1.4
 ZEV_MOSQUITTO_VERSION=2.0.11
+ZEV_SQLITE_VERSION=3.40.1
 # Debian removed the bundled png/jpeg/tiff/expat; nothing here needs them.
 # The -posix compilers: the plain names may be the win32-thread ones.
 ZEV_WX_OPTIONS=(--host=$ZEV_WIN_HOST CC=$ZEV_WIN_HOST-gcc-posix CXX=$ZEV_WIN_HOST-g++-posix --with-msw --disable-shared --with-cxx=17
@@ -217,6 +219,30 @@ zev_win_mosquitto() {
     mkdir -p "$ZEV_PREFIX/lib" "$ZEV_PREFIX/include"
     cp "$ZEV_WORK/build/lib/libmosquitto_static.a" "$ZEV_PREFIX/lib/libmosquitto.a"
     cp "$src/include/mosquitto.h" "$src/include/mqtt_protocol.h" "$ZEV_PREFIX/include/"
+    touch "$ZEV_PREFIX/.complete"
+    rm -rf "$ZEV_WORK"
+}
+
+# SQLite as one static library: Debian's source (its patches applied) made
+# into the single-file amalgamation by a native build (tclsh), which is then
+# compiled for Windows. Safe for the writer thread and the window sharing one
+# connection; extensions are never loaded.
+zev_win_sqlite() {
+    zev_win_cache
+    local cflags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 -DSQLITE_DEFAULT_FOREIGN_KEYS=0) src
+    if zev_win_cached sqlite "$ZEV_SQLITE_VERSION" "$(zev_win_key "${cflags[@]}")"; then
+        ZEV_SQLITE_PREFIX=$ZEV_PREFIX
+        return 0
+    fi
+    ZEV_SQLITE_PREFIX=$ZEV_PREFIX
+    src=$(zev_win_source sqlite3 "$ZEV_SQLITE_VERSION" "$ZEV_WORK")
+    mkdir -p "$ZEV_WORK/build" "$ZEV_PREFIX/lib" "$ZEV_PREFIX/include"
+    (cd "$ZEV_WORK/build" &&
+        nice -n 19 "$src/configure" --disable-tcl >../configure.log 2>&1 || { tail -40 ../configure.log; exit 1; }
+        nice -n 19 make sqlite3.c >../make.log 2>&1 || { tail -40 ../make.log; exit 1; }
+        nice -n 19 $ZEV_WIN_HOST-gcc-posix "${cflags[@]}" -c sqlite3.c -o sqlite3.o &&
+        $ZEV_WIN_HOST-ar rcs "$ZEV_PREFIX/lib/libsqlite3.a" sqlite3.o) || return 1
+    cp "$ZEV_WORK/build/sqlite3.h" "$ZEV_PREFIX/include/"
     touch "$ZEV_PREFIX/.complete"
     rm -rf "$ZEV_WORK"
 }
