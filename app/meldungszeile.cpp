@@ -9,6 +9,9 @@
 Meldungszeile::Meldungszeile(wxWindow* parent) : wxWindow(parent, wxID_ANY)
 {
     InheritAttributes();
+    // The toolkit took the window's focus flag while it was being made,
+    // before AcceptsFocus() was this class's.
+    SetCanFocus(false);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &Meldungszeile::OnPaint, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

@@ -17,6 +17,9 @@ public:
     const std::vector<wxString>& zeilen() const { return zeilen_; }
 
     wxVisualAttributes GetDefaultAttributes() const override;
+    // A label, as the static text it stands for: the focus goes past it to
+    // the window below (the overview's list, which keys then move in).
+    bool AcceptsFocus() const override { return false; }
 
 private:
     wxSize DoGetBestSize() const override;
