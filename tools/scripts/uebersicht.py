@@ -69,18 +69,17 @@ def pixels(win, x, y, w, h):
 
 
 def header(win):
-    """The top and bottom of the list's header in the overview, found in the
-    window's left edge: the window's background down to the list (the summary
-    line above it keeps a margin there, however many lines it wraps to), then
-    the header's own colour down to its bottom line."""
+    """The top and bottom of the list's header in the overview, or None while
+    there is none, found in the window's left edge: the window's background
+    down to the list (the summary line above it keeps a margin there, however
+    many lines it wraps to), then the header's own colour down to its bottom
+    line."""
     column = [row[0] for row in pixels(win, 2, 0, 1, 400)]
     top = next((y for y, p in enumerate(column) if p != column[0]), None)
     if top is None:
-        sys.exit("uebersicht.py: no list found in the overview's left edge")
+        return None
     bottom = next((y for y in range(top + 1, len(column)) if column[y] != column[top]), None)
-    if bottom is None or bottom - top < 8:
-        sys.exit("uebersicht.py: no header found at the top of the overview's list (from y %d)" % top)
-    return top, bottom
+    return (top, bottom) if bottom is not None and bottom - top >= 8 else None
 
 
 def shown_overview(pid):
@@ -122,20 +121,22 @@ def main():
     if command == "sortieren":
         column = int(sys.argv[3])
         left = sum(WIDTHS[:column])
-        # A busy program may not have laid the window out yet: the header found
-        # again for each try. The mouse leaves the header before each look, so
-        # that only the sort arrow can change its pixels.
-        for _ in range(3):
-            xdo("mousemove", "--window", win, "1", "1")
-            top, bottom = header(win)
-            before = pixels(win, left, top, WIDTHS[column], bottom - top)
-            xdo("mousemove", "--window", win, str(left + WIDTHS[column] // 2), str((top + bottom) // 2))
-            xdo("click", "1")
-            xdo("mousemove", "--window", win, "1", "1")
-            if wait(lambda: pixels(win, left, top, WIDTHS[column], bottom - top) != before, 5):
-                return
-        sys.exit("uebersicht.py: a click on the header of column %d (y %d to %d) showed no sort arrow"
-                 % (column, top, bottom))
+        # The mouse stays off the header while it is looked at, so that only
+        # the sort arrow can change its pixels. One click: a second would turn
+        # the order round.
+        xdo("mousemove", "--window", win, "1", "1")
+        found = wait(lambda: header(win), 60)
+        if not found:
+            sys.exit("uebersicht.py: no list with a header found in the overview's left edge")
+        top, bottom = found
+        before = pixels(win, left, top, WIDTHS[column], bottom - top)
+        xdo("mousemove", "--window", win, str(left + WIDTHS[column] // 2), str((top + bottom) // 2))
+        xdo("click", "1")
+        xdo("mousemove", "--window", win, "1", "1")
+        if not wait(lambda: pixels(win, left, top, WIDTHS[column], bottom - top) != before, 120):
+            sys.exit("uebersicht.py: a click on the header of column %d (y %d to %d) showed no sort arrow"
+                     % (column, top, bottom))
+        return
     if command == "verlauf":
         before = len(shown_histories(pid))
         # The list has the focus in the overview (the line above it takes none).
