@@ -9,8 +9,16 @@
 Meldungszeile::Meldungszeile(wxWindow* parent) : wxWindow(parent, wxID_ANY)
 {
     InheritAttributes();
+    // The toolkit took the window's focus flag while it was being made,
+    // before AcceptsFocus() was this class's.
+    SetCanFocus(false);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &Meldungszeile::OnPaint, this);
+    // Another theme: its look is asked again.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        aussehen_bekannt_ = false;
+    });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         if (GetClientSize().x == breite_)
@@ -29,7 +37,11 @@ Meldungszeile::Meldungszeile(wxWindow* parent) : wxWindow(parent, wxID_ANY)
 
 wxVisualAttributes Meldungszeile::GetDefaultAttributes() const
 {
-    return wxStaticText::GetClassDefaultAttributes();
+    if (!aussehen_bekannt_) {
+        aussehen_ = wxStaticText::GetClassDefaultAttributes();
+        aussehen_bekannt_ = true;
+    }
+    return aussehen_;
 }
 
 void Meldungszeile::SetLabel(const wxString& text)

@@ -16,7 +16,13 @@ public:
     // The lines as shown at its width.
     const std::vector<wxString>& zeilen() const { return zeilen_; }
 
+    // The static text's look, asked of the toolkit once: on GTK each asking
+    // makes a label widget, and the window's font and colours are asked for
+    // at every paint, measure and device context.
     wxVisualAttributes GetDefaultAttributes() const override;
+    // A label, as the static text it stands for: the focus goes past it to
+    // the window below (the overview's list, which keys then move in).
+    bool AcceptsFocus() const override { return false; }
 
 private:
     wxSize DoGetBestSize() const override;
@@ -26,4 +32,6 @@ private:
     wxString text_;
     std::vector<wxString> zeilen_;
     int breite_ = -1;  // the width the lines were made for
+    mutable wxVisualAttributes aussehen_;
+    mutable bool aussehen_bekannt_ = false;
 };

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 rounds=${1:-100}
 slow=${2:-40}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target bench_live >/dev/null
+cmake --build build-bench -j4 --target bench_live >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" && mkdir -m 700 "$scratch/run"

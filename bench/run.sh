@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target bench_logfile bench_journal bench_verlauf bench_suche >/dev/null
+cmake --build build-bench -j4 --target bench_logfile bench_journal bench_verlauf bench_suche >/dev/null
 export NO_AT_BRIDGE=1 GTK_MODULES= GSETTINGS_BACKEND=memory GIO_USE_VFS=local
 for n in 10000 100000 1000000 10000000; do
     xvfb-run -a build-bench/bench_logfile "$n" 2>/dev/null

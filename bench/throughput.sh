@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target zev-datalogger hidsim bench_sender >/dev/null
+cmake --build build-bench -j4 --target zev-datalogger hidsim bench_sender >/dev/null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" && mkdir -m 700 "$scratch/run"

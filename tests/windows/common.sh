@@ -1,6 +1,17 @@
 # Helpers for the Windows tests under wine, sourced with the build and source folders set.
 . "$src/tests/helpers.sh"
 wine=$src/tools/windows/wine.sh
+prefix_c=${WINEPREFIX:-$HOME/.wine}/drive_c
+
+# A Linux path as the Windows programs see it: wine maps drive Z: to the root.
+# Not through winepath, which is one more wine program to start (under load
+# one start failed with "ShellExecuteEx failed" and left the path empty).
+windows_path() {
+    local z
+    z=$(readlink "${WINEPREFIX:-$HOME/.wine}/dosdevices/z:") || fail "the wine prefix has no drive Z:"
+    [ "$z" = / ] || fail "drive Z: of the wine prefix is $z, not /"
+    printf 'Z:%s\n' "${1//\//\\}"
+}
 
 # A free TCP port on the loopback for the simulator.
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }

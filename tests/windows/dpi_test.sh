@@ -13,7 +13,8 @@ trap '"$wine" reg add "$key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 
 for dpi in 96 120 144 192; do
     echo "== $dpi dpi"
     "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
-    ZEV_DPI=$dpi ZEV_BILD=$("$wine" winepath -w "$out/fenster-$dpi.bmp" 2>/dev/null) \
-        "$wine" "$build/test_gui.exe" --gtest_filter='ScalingTest.*'
+    # Apart from the command, so that a failure ends the test and names itself.
+    bild=$(windows_path "$out/fenster-$dpi.bmp")
+    ZEV_DPI=$dpi ZEV_BILD=$bild "$wine" "$build/test_gui.exe" --gtest_filter='ScalingTest.*'
     [ -s "$out/fenster-$dpi.bmp" ] || { echo "no picture at $dpi dpi"; exit 1; }
 done

@@ -12,7 +12,7 @@ work=$(mktemp -d)
 setup_pid=""
 trap 'if [ -n "$setup_pid" ]; then kill "$setup_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 setup=$(ls "$build"/zev-datalogger-*-win64-setup.exe)
-users=$("$wine" winepath -u 'C:\users' 2>/dev/null)
+users=$prefix_c/users
 profile=$users/${USER:-$(id -un)}
 [ -d "$profile" ] || profile=$(find "$users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 instdir="$profile/AppData/Local/Programs/ZEV DataLogger"
@@ -20,6 +20,21 @@ lnk="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZEV DataLogg
 documents="$profile/Documents"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV DataLogger'
 title=$(sed -n 's/^#define ZEV_TITEL "\(.*\)"$/\1/p' "$build/generated/app/version.h")
+journals="$profile/AppData/Local/ZEV DataLogger/journal"
+# What a failure shows besides its line: the windows shown, the installation,
+# the user's Documents and the program's journals.
+zev_diagnose() {
+    echo "-- windows shown:"
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "   $(xdotool getwindowname "$w")"; done
+    echo "-- $instdir:"; ls -la "$instdir" 2>&1 | sed 's/^/   /'
+    echo "-- $documents:"; ls -la "$documents" 2>&1 | sed 's/^/   /'
+    echo "-- $journals:"
+    for j in "$journals"/*.csv; do [ -e "$j" ] && { echo "   $j:"; sed 's/^/     /' "$j"; echo; }; done
+    if [ -n "${port:-}" ]; then echo "-- the simulator: $(sim stats 2>&1)"; fi
+}
+journal_names() { ls "$journals" 2>/dev/null | grep '\.csv$' || true; }
+# Under load wine starts a program in well over a minute.
+start_bound=300
 
 echo "== silent install"
 "$wine" "$setup" /S
@@ -47,13 +62,13 @@ PY
 echo "== started from the Start menu"
 # The real hidapi.dll finds no receiver; the program polls until it is closed.
 "$wine" start /unix "$lnk" 2>/dev/null
-wait_for 'close_window "$title" --probe' 120
+wait_for 'close_window "$title" --probe' $start_bound || fail "the Start-menu entry showed no window"
 close_window "$title"
-wait_for '! close_window "$title" --probe' 30
+wait_for '! close_window "$title" --probe' 120 || fail "the program did not end on the close request"
 
 echo "== silent uninstall while the program runs"
 "$wine" start /unix "$lnk" 2>/dev/null
-wait_for 'close_window "$title" --probe' 120
+wait_for 'close_window "$title" --probe' $start_bound || fail "the Start-menu entry showed no window"
 "$wine" "$instdir/uninstall.exe" /S
 # Returned: the program was asked to close and has ended; its files, its
 # entries and the uninstall entry are gone already.
@@ -64,7 +79,7 @@ done
 if "$wine" reg query "$key" >/dev/null 2>&1; then echo "uninstall entry left behind"; exit 1; fi
 # On Windows the running uninstaller moves itself out of the folder; wine
 # refuses that, and a copy of it deletes it a moment after its end.
-wait_for '[ ! -e "$instdir" ]' 30
+wait_for '[ ! -e "$instdir" ]' 120 || fail "the uninstaller's copy did not remove $instdir"
 
 echo "== install through the pages, started from the last one"
 # The site's konfig.vlk in Documents, and the simulator (over TCP) in place of
@@ -75,40 +90,41 @@ port=$(free_port)
 HIDSIM_SOCKET=127.0.0.1:$port HIDSIM_START=plugged "$wine" "$setup" >/dev/null 2>&1 &
 setup_pid=$!
 installer=""
-wait_for 'installer=$(xdotool search --onlyvisible --name "^Installation von ZEV DataLogger") && [ -n "$installer" ]' 120
+wait_for 'installer=$(xdotool search --onlyvisible --name "^Installation von ZEV DataLogger") && [ -n "$installer" ]' \
+    $start_bound || fail "the installer showed no window"
 installer=${installer%%$'\n'*}
 # Return takes the default button: "Installieren" on the folder page.
 press_return() { xdotool windowfocus --sync "$installer" key Return; }
 press_return
-wait_for '"$wine" reg query "$key" >/dev/null 2>&1' 120
-# The files are in place and the last page follows: the simulator takes the
-# real library's place before the program starts.
+# The uninstall entry is written after the files (see the installer's section).
+wait_for '"$wine" reg query "$key" >/dev/null 2>&1' $start_bound || fail "the install through the pages did not finish"
+# The simulator takes the real library's place before the program starts.
 cp "$build/hidapi.dll" "$instdir/hidapi.dll"
-sleep 1
-# "Fertig stellen" with "jetzt starten" left as it is offered.
-for _ in $(seq 20); do
-    close_window "$title" --probe && break
+journals_before=$(journal_names)
+# "Fertig stellen" with "jetzt starten" left as it is offered: Return again
+# each second (a key that comes while the last files are written is lost)
+# until the installer is gone, or the program shows.
+end=$((SECONDS + start_bound))
+while ! close_window "$title" --probe 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
     xdotool search --onlyvisible --name "^Installation von ZEV DataLogger" >/dev/null || break
     press_return 2>/dev/null || true
     sleep 1
 done
-wait_for 'close_window "$title" --probe' 60 || { echo "the last page did not start the program"; exit 1; }
-wait_for '[ "$(stat opens)" -eq 1 ]' 60
+wait_for 'close_window "$title" --probe' $start_bound || fail "the last page did not start the program"
+wait_for '[ "$(stat opens)" -eq 1 ]' 120 || fail "the program started from the last page did not open the simulator"
 sim send 'RX;050;001;064;226;001;000;001' >/dev/null
-wait_for '[ "$(stat reports_delivered)" -eq 1 ]'
+wait_for '[ "$(stat reports_delivered)" -eq 1 ]' 120 || fail "the program did not read the telegram"
 close_window "$title"
-wait_for '! close_window "$title" --probe' 30
+wait_for '! close_window "$title" --probe' 120 || fail "the program did not end on the close request"
 wait "$setup_pid" || true
 setup_pid=""
-# The journal holds the row as the window showed it.
-journal=$(ls -t "$profile/AppData/Local/ZEV DataLogger/journal/"*.csv | head -1)
-if ! grep -q '"Dokumente"' "$journal"; then
-    echo "the program did not read konfig.vlk from Documents; its journal:"
-    cat "$journal"
-    exit 1
-fi
+# The journal this start began holds the row as the window showed it: named
+# from Documents' konfig.vlk.
+journal=$(comm -13 <(echo "$journals_before") <(journal_names))
+[ "$(echo "$journal" | grep -c .)" -eq 1 ] || fail "not one new journal but: $journal"
+grep -q '"Dokumente"' "$journals/$journal" || fail "the program did not read konfig.vlk from Documents"
 rm "$documents/konfig.vlk"
 "$wine" "$instdir/uninstall.exe" /S
-wait_for '[ ! -e "$instdir" ]' 30
+wait_for '[ ! -e "$instdir" ]' 120 || fail "the uninstaller's copy did not remove $instdir"
 echo "installed silently with its size, started from the Start menu, uninstalled silently while it ran;" \
      "installed through its pages, started from the last one in Documents"
