@@ -25,6 +25,7 @@ class MyThread;
 class LogTable;
 class Journal;
 class Uebersicht;
+class DesktopMeldungen;
 class UebersichtFenster;
 class VerzeichnisFenster;
 struct Umbenennung;
@@ -182,6 +183,8 @@ private:
     // This run's journal of the live rows; none when it is turned off or closed.
     std::unique_ptr<Journal> journal;
     std::unique_ptr<Uebersicht> uebersicht_;
+    // Tells the desktop what needs attention, from the start on.
+    std::unique_ptr<DesktopMeldungen> meldungen_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
     // The last telegram of each address whose overview row changed since the rows were last sent.

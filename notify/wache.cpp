@@ -54,10 +54,9 @@ void Wache::aufnehmen(const Aenderungen& a)
 void Wache::verbindung(bool verbunden, Zeit_ms jetzt)
 {
     if (verbunden) {
-        war_verbunden_ = true;
         weg_seit_ = 0;
         weg_gemeldet_ = false;
-    } else if (war_verbunden_ && weg_seit_ == 0) {
+    } else if (weg_seit_ == 0) {
         weg_seit_ = jetzt;
     }
 }

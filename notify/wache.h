@@ -19,8 +19,10 @@ public:
 
     // What a call of the model changed (its answer, or what an observer is told).
     void aufnehmen(const Aenderungen& a);
-    // Our receiver's link at `jetzt`: told after it was connected and then
-    // gone for the whole delay; a link never made is no loss.
+    // Our receiver's link at `jetzt`, called now and then: told once it has
+    // been seen without a link for the whole delay, counted from the first
+    // call or from the last seen link (a receiver missing at the start logs
+    // nothing either), and once more after each link.
     void verbindung(bool verbunden, Zeit_ms jetzt);
     // What to tell now, in the order of Anlass; the model's state decides, so
     // a state that began and cleared since the last call is not told.
@@ -41,6 +43,6 @@ private:
     // What was told of participants that went, by address: a renamed one
     // keeps what was told under its old name.
     std::unordered_map<uint32_t, uint8_t> gegangen_;
-    bool war_verbunden_ = false, weg_gemeldet_ = false;
+    bool weg_gemeldet_ = false;
     Zeit_ms weg_seit_ = 0;
 };
