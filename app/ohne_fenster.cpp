@@ -14,6 +14,7 @@
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "directory/directory_file.h"
+#include "notify/wache.h"
 #include "receiver/link.h"
 #include "common/programm.h"
 
@@ -87,12 +88,26 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             journal->eintragen(LogRecord{text, "", "", ""});
     };
 
+    // What needs attention, one line each on stderr (the terminal or the journal).
+    Standort standort;
+    standort.verzeichnis_uebernehmen(verzeichnis_eintraege());
+    Wache wache;
+    standort.beobachten([&wache](const Aenderungen& a) { wache.aufnehmen(a); });
+    auto takt = std::chrono::steady_clock::now();
+
     hid_device* d = empfaenger();
     if (d)
         zeile("verbunden");
     // Quick looks left after a report, as the window's reader does.
     int schnell = 0;
     while (!ende) {
+        if (std::chrono::steady_clock::now() >= takt) {
+            takt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            const Zeit_ms jetzt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch()).count();
+            standort.pruefen(jetzt);
+            konsole_melden(wache, standort, d != nullptr, jetzt, stderr);
+        }
         if (!d) {
             std::this_thread::sleep_for(std::chrono::milliseconds(RECONNECT_MS));
             if ((d = empfaenger()))
@@ -123,6 +138,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
         t->ms = uint16_t(
             std::chrono::duration_cast<std::chrono::milliseconds>(jetzt - std::chrono::system_clock::from_time_t(sek))
                 .count());
+        standort.empfangen(*t);
         journal->eintragen(*t);
     }
     if (d)

@@ -118,3 +118,11 @@ std::vector<Benachrichtigung> Wache::melden(const Standort& s, Zeit_ms jetzt)
     alle_ = false;
     return out;
 }
+
+void konsole_melden(Wache& w, const Standort& s, bool verbunden, Zeit_ms jetzt, std::FILE* aus)
+{
+    w.verbindung(verbunden, jetzt);
+    for (const Benachrichtigung& b : w.melden(s, jetzt))
+        std::fprintf(aus, "%s\n", konsolenzeile(b).c_str());
+    std::fflush(aus);
+}

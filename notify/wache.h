@@ -6,6 +6,7 @@
 // calls of melden() is told together, one message per kind. No toolkit and
 // no clock of its own: the caller gives the time.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,3 +47,7 @@ private:
     bool weg_gemeldet_ = false;
     Zeit_ms weg_seit_ = 0;
 };
+
+// The site box's share, called once a second: our receiver's link at `jetzt`,
+// then one line on `aus` for each message (konsolenzeile), flushed.
+void konsole_melden(Wache& w, const Standort& s, bool verbunden, Zeit_ms jetzt, std::FILE* aus);

@@ -2,6 +2,7 @@
 // the window feeds it (its observer), the messages read as the site box's lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,25 @@ TEST(Wache, WhatHoldsWhenItStartsIsToldAndOurReceiversNameIsSaid)
     w.verbindung(false, um("2026/12/15 10:00:02"));
     EXPECT_EQ(zeilen(w.melden(s, um("2026/12/15 10:00:12"))),
               (std::vector<std::string>{std::string(P) + "Empf\xC3\xA4nger Haus A getrennt: seit 10 s keine Verbindung"}));
+}
+
+TEST(Wache, TheSiteBoxWritesOneLineAMessage)
+{
+    Standort s;
+    s.verzeichnis_uebernehmen({{"Zimmer 1", 1}});
+    Wache w;
+    s.beobachten([&w](const Aenderungen& a) { w.aufnehmen(a); });
+    s.empfangen(telegramm("2026/12/15 10:00:00", "Zimmer 1", 1, 0x91, 1, 90));
+    std::FILE* aus = std::tmpfile();
+    ASSERT_NE(aus, nullptr);
+    konsole_melden(w, s, false, um("2026/12/15 10:00:00"), aus);
+    konsole_melden(w, s, false, um("2026/12/15 10:00:10"), aus);
+    std::rewind(aus);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), aus));
+    std::fclose(aus);
+    EXPECT_EQ(text, std::string(P) + "Pilotton Ausfall: Zimmer 1 (1)\n" + P + "low batt: Zimmer 1 (1)\n" + P +
+                        "Empf\xC3\xA4nger getrennt: seit 10 s keine Verbindung\n");
 }
 
 TEST(Benachrichtigung, TextIsOneLineAndBoundedWhateverTheNames)
