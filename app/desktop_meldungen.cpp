@@ -46,7 +46,11 @@ DesktopMeldungen::DesktopMeldungen(Uebersicht& modell) : modell_(modell), wache_
     takt_.Start(TAKT_MS);
 }
 
-DesktopMeldungen::~DesktopMeldungen() = default;
+DesktopMeldungen::~DesktopMeldungen()
+{
+    if (!gezeigt_.empty())
+        mitteilung_beenden(*gezeigt_.back());
+}
 
 void DesktopMeldungen::takt()
 {

@@ -33,6 +33,6 @@ private:
     // Shared with the model's observer, which the model keeps as long as it lives.
     std::shared_ptr<Wache> wache_;
     wxTimer takt_;
-    // Windows takes a notification away with its object: the last few live on.
+    // The last few live on: a notification may need its object while it shows.
     std::deque<std::unique_ptr<wxNotificationMessage>> gezeigt_;
 };

@@ -9,3 +9,7 @@
 // unseen (an overdue alive message, a lost receiver): it stays until
 // dismissed where the desktop offers that. The object must live on while it shows.
 void mitteilung_zeigen(wxNotificationMessage& m, const std::string& titel, const std::string& text, bool dringend);
+// When the window goes, for the newest one shown: Windows takes its message
+// away and the hidden window behind it goes too; the desktop's service on
+// Linux keeps it, to be read after the program ended.
+void mitteilung_beenden(wxNotificationMessage& m);

@@ -30,3 +30,5 @@ void mitteilung_zeigen(wxNotificationMessage& m, const std::string& titel, const
     m.SetFlags(dringend ? wxICON_ERROR : wxICON_WARNING);
     m.Show(dringend ? wxNotificationMessage::Timeout_Never : wxNotificationMessage::Timeout_Auto);
 }
+
+void mitteilung_beenden(wxNotificationMessage&) {}

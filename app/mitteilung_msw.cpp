@@ -11,3 +11,10 @@ void mitteilung_zeigen(wxNotificationMessage& m, const std::string& titel, const
     m.SetFlags(dringend ? wxICON_ERROR : wxICON_WARNING);
     m.Show(dringend ? wxNotificationMessage::Timeout_Never : wxNotificationMessage::Timeout_Auto);
 }
+
+void mitteilung_beenden(wxNotificationMessage& m)
+{
+    // The toolkit's balloon lives in a notification-area icon of its own,
+    // shared by the messages: only closing the newest lets it go.
+    m.Close();
+}
