@@ -1,13 +1,16 @@
 // Desktop notifications as the desktop gets them: a session bus of the
 // test's own with Debian's notification daemon (dunst) on it, so the
 // program's real call goes out through the toolkit and libnotify; what the
-// daemon was asked to show is read back from it over the bus.
+// daemon was asked to show is read back from it over the bus. The bell is
+// heard as the X server tells its clients of it.
 #include "tests/gui/gui_test.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/XKBlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +65,40 @@ void beenden(pid_t& pid)
     }
     pid = 0;
 }
+
+// Counts the bells rung on the test's display, through a connection of its own.
+class Glocke {
+public:
+    Glocke() : x_(XOpenDisplay(nullptr))
+    {
+        int op, ev, fehler, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (x_ && XkbQueryExtension(x_, &op, &ev, &fehler, &major, &minor)) {
+            xkb_ereignis_ = ev;
+            XkbSelectEvents(x_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+            XSync(x_, False);
+        }
+    }
+    ~Glocke()
+    {
+        if (x_)
+            XCloseDisplay(x_);
+    }
+    bool bereit() const { return xkb_ereignis_ >= 0; }
+    int gelaeutet()
+    {
+        while (XPending(x_)) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == xkb_ereignis_ && reinterpret_cast<XkbEvent&>(e).any.xkb_type == XkbBellNotify)
+                ++anzahl_;
+        }
+        return anzahl_;
+    }
+
+private:
+    Display* x_;
+    int xkb_ereignis_ = -1, anzahl_ = 0;
+};
 
 const char NOTIFY_AUFRUF[] = "dbus-send --session --print-reply --dest=org.freedesktop.Notifications "
                              "/org/freedesktop/Notifications ";
@@ -152,6 +189,8 @@ protected:
 
 TEST_F(BenachrichtigungTest, TellsTheDesktopOncePerStateAndTheOverviewSwitchesItOff)
 {
+    Glocke glocke;
+    ASSERT_TRUE(glocke.bereit());
     // A low battery, then its next telegram still low: one notification.
     senden("RX;070;001;064;226;001;000;129");
     EXPECT_TRUE(zeigt({{"low batt", "Zimmer M\xC3\xBCller (123456)"}})) << lesen("dunst.log");
@@ -175,8 +214,12 @@ TEST_F(BenachrichtigungTest, TellsTheDesktopOncePerStateAndTheOverviewSwitchesIt
     // the name shown as written although the desktop reads markup.
     ankreuzen(f->WxBenachrichtigen, true);
     EXPECT_TRUE(f->WxTon->IsEnabled());
+    // With the bell, this time: the only one rung.
+    ankreuzen(f->WxTon, true);
     senden("RX;070;001;005;000;000;000;129");
     EXPECT_TRUE(zeigt({{"low batt", "Zimmer M\xC3\xBCller (123456)"}, {"low batt", "Bad &amp; WC (5)"}}));
+    EXPECT_TRUE(warte_bis([&] { return glocke.gelaeutet() > 0; }));
+    EXPECT_EQ(glocke.gelaeutet(), 1);
 }
 
 TEST_F(BenachrichtigungTest, TellsAReceiverGoneForTenSeconds)
