@@ -11,10 +11,11 @@ root=$(pwd)
 . tools/scripts/deps.sh
 # The exports are checked by readers the program did not write: openpyxl for
 # the workbook, chromium and poppler's pdftotext for the report; a keyring
-# daemon on a session bus of the test's own for the broker's password.
+# daemon on a session bus of the test's own for the broker's password, and a
+# notification daemon on one for the desktop notifications.
 zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
     dpkg-dev file desktop-file-utils xdotool python3-openpyxl chromium poppler-utils \
-    mosquitto mosquitto-clients openssl dbus-daemon gnome-keyring libsecret-tools \
+    mosquitto mosquitto-clients openssl dbus-daemon dunst gnome-keyring libsecret-tools \
     lintian man-db bsdextrautils util-linux
 
 jobs=$(nproc)

@@ -11,6 +11,7 @@
 
 #include "app/archiv_start.h"
 #include "app/bildlauf.h"
+#include "app/desktop_meldungen.h"
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
 #include "app/ids.h"
@@ -75,7 +76,7 @@ ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxSt
       journal(journal_starten(broker_einstellungen().an ? ausgang_beilage(broker_einstellungen().empfaenger)
                                                         : Journal::Beilage{},
                               ausgang_ungesendet)),
-      uebersicht_(std::make_unique<Uebersicht>())
+      uebersicht_(std::make_unique<Uebersicht>()), meldungen_(std::make_unique<DesktopMeldungen>(*uebersicht_))
 {
     ohne_loeschereignis(this);
     CreateGUIControls();

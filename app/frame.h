@@ -25,6 +25,7 @@ class LogTable;
 class Journal;
 class Archiv;
 class Uebersicht;
+class DesktopMeldungen;
 class UebersichtFenster;
 class VerzeichnisFenster;
 struct Umbenennung;
@@ -187,6 +188,8 @@ private:
     std::shared_ptr<Archiv> archiv_;
     size_t zurueckgesetzt_bei_ = 0;
     std::unique_ptr<Uebersicht> uebersicht_;
+    // Tells the desktop what needs attention, from the start on.
+    std::unique_ptr<DesktopMeldungen> meldungen_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
     // The last telegram of each address whose overview row changed since the rows were last sent.

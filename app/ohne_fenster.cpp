@@ -20,6 +20,7 @@
 #include "common/programm.h"
 #include "directory/directory_file.h"
 #include "directory/teilnehmer.h"
+#include "notify/wache.h"
 #include "overview/uebersicht.h"
 #include "receiver/lesen.h"
 #include "receiver/link.h"
@@ -179,6 +180,10 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             journal->eintragen(LogRecord{text, "", "", ""});
     };
 
+    // What needs attention, one line each on stderr, as the window tells it on the desktop.
+    Wache wache;
+    uebersicht.beobachten([&wache](const Aenderungen& a) { wache.aufnehmen(a); });
+
     Empfaengerverbindung link;
     if (link.oeffnen()) {
         zeile(ZEILE_VERBUNDEN);
@@ -222,7 +227,11 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             naechste_folge = jetzt + FOLGEN_ABSTAND;
         }
         if (jetzt >= naechste_pruefung) {
-            uebersicht.pruefen(std::time(nullptr));
+            const Zeit_ms ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+            uebersicht.pruefen(std::time_t(sekunde_von(ms)));
+            konsole_melden(wache, uebersicht.standort(), link.offen(), ms, stderr);
             naechste_pruefung = jetzt + PRUEFEN_ABSTAND;
         }
         if (const time_t m = std::time(nullptr) / 60; m != minute) {

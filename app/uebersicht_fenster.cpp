@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "app/desktop_meldungen.h"
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
 #include "app/hintergrund.h"
@@ -117,6 +118,12 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
                                 modell_.signal_schwelle());
 
     WxJeEmpfaenger = new wxCheckBox(panel, wxID_ANY, wxString::FromUTF8("Signal je Empf\xC3\xA4nger"));
+    WxBenachrichtigen = new wxCheckBox(panel, wxID_ANY, "Benachrichtigungen");
+    WxTon = new wxCheckBox(panel, wxID_ANY, "Ton");
+    const Meldeeinstellungen melden = meldeeinstellungen_lesen();
+    WxBenachrichtigen->SetValue(melden.an);
+    WxTon->SetValue(melden.ton);
+    WxTon->Enable(melden.an);
 
     // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
     wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
@@ -129,6 +136,11 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     schwelle->AddSpacer(FromDIP(16));
     schwelle->Add(WxJeEmpfaenger, wxSizerFlags().Center());
     knoepfe->Add(schwelle, wxSizerFlags().Border(wxBOTTOM, FromDIP(8)));
+    wxBoxSizer* benachrichtigen = new wxBoxSizer(wxHORIZONTAL);
+    benachrichtigen->AddSpacer(FromDIP(16));
+    benachrichtigen->Add(WxBenachrichtigen, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
+    benachrichtigen->Add(WxTon, wxSizerFlags().Center());
+    knoepfe->Add(benachrichtigen, wxSizerFlags().Border(wxBOTTOM, FromDIP(8)));
     wxBoxSizer* spalte = new wxBoxSizer(wxVERTICAL);
     spalte->Add(WxZusammenfassung, wxSizerFlags().Expand().Border(wxALL, FromDIP(6)));
     spalte->Add(WxListe, wxSizerFlags(1).Expand());
@@ -175,6 +187,11 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         gezeigt_ = UINT64_MAX;
         folgen();
     });
+    for (wxCheckBox* box : {WxBenachrichtigen, WxTon})
+        box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+            WxTon->Enable(WxBenachrichtigen->GetValue());
+            meldeeinstellungen_schreiben({WxBenachrichtigen->GetValue(), WxTon->GetValue()});
+        });
     WxListe->Bind(wxEVT_LIST_COL_CLICK, &UebersichtFenster::OnSpalte, this);
     // A double-click or Enter on a row opens that participant's history.
     WxListe->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {

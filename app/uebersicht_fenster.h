@@ -71,6 +71,9 @@ public:
     wxSpinCtrl* WxSchwelle = nullptr;
     // "Signal je Empfänger": one signal column per receiver besides the best one's.
     wxCheckBox* WxJeEmpfaenger = nullptr;
+    // "Benachrichtigungen": desktop notifications of what needs attention, "Ton": the bell with them.
+    wxCheckBox* WxBenachrichtigen = nullptr;
+    wxCheckBox* WxTon = nullptr;
     wxFileDialog* WxSaveDialog = nullptr;
     wxFileDialog* WxBerichtDialog = nullptr;
 
