@@ -88,17 +88,17 @@ void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
         if (texte.empty() || texte[Uebersicht::ADRESSE].empty())
             continue;
         const auto zahl = [&](int spalte) { return texte[size_t(spalte)].empty() ? -1 : std::stoi(texte[size_t(spalte)]); };
-        TeilnehmerZeile z;
-        z.name = texte[Uebersicht::NAME];
-        z.adresse = adresse;
-        z.telegramme = std::stoull(texte[Uebersicht::TELEGRAMME]);
-        z.zuletzt = texte[Uebersicht::ZULETZT];
-        z.lebendmeldung = texte[Uebersicht::LEBENDMELDUNG];
-        z.signal = zahl(Uebersicht::SIGNAL);
-        z.signal_min = zahl(Uebersicht::SIGNAL_MIN);
-        z.signal_max = zahl(Uebersicht::SIGNAL_MAX);
-        z.zustand = texte[Uebersicht::ZUSTAND];
-        broker_->teilnehmer(adresse, teilnehmer_json(z));
+        TeilnehmerWerte w;
+        w.name = texte[Uebersicht::NAME];
+        w.adresse = adresse;
+        w.telegramme = std::stoull(texte[Uebersicht::TELEGRAMME]);
+        w.gehoert = w.telegramme > 0;
+        w.zuletzt_ms = int64_t(t.zeit) * 1000 + t.ms;
+        w.signal = zahl(Uebersicht::SIGNAL);
+        w.signal_min = zahl(Uebersicht::SIGNAL_MIN);
+        w.signal_max = zahl(Uebersicht::SIGNAL_MAX);
+        w.zustand_text = texte[Uebersicht::ZUSTAND];
+        broker_->teilnehmer(std::move(w));
     }
     teilnehmer_neu_.clear();
 }

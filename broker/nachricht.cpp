@@ -8,26 +8,29 @@
 
 namespace {
 
-void zahl(std::string& out, const char* feld, uint64_t wert)
+// ,"feld":
+void feld(std::string& out, std::string_view name)
 {
     out += ",\"";
-    out += feld;
+    out += name;
     out += "\":";
+}
+
+void zahl(std::string& out, std::string_view name, uint64_t wert)
+{
+    feld(out, name);
     out += std::to_string(wert);
 }
 
-void wahr(std::string& out, const char* feld, bool wert)
+void wahr(std::string& out, std::string_view name, bool wert)
 {
-    out += ",\"";
-    out += feld;
-    out += wert ? "\":true" : "\":false";
+    feld(out, name);
+    out += wert ? "true" : "false";
 }
 
-void text(std::string& out, const char* feld, std::string_view wert)
+void text(std::string& out, std::string_view name, std::string_view wert)
 {
-    out += ",\"";
-    out += feld;
-    out += "\":";
+    feld(out, name);
     out += json_text(wert);
 }
 
@@ -97,59 +100,95 @@ std::string iso_zeit(time_t zeit, unsigned ms)
 
 std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf, const std::string& empfaenger)
 {
+    using namespace protokoll;
+    const auto& f = TELEGRAMM_FELDER;
     std::string platz;
-    std::string out = "{\"zeit\":\"" + iso_zeit(t.zeit, t.ms) + "\"";
-    zahl(out, "nr", nr);
-    text(out, "lauf", lauf);
-    text(out, "empfaenger", empfaenger);
-    text(out, "name", zelle_text(t, 1, platz));
-    zahl(out, "adresse", t.adresse);
-    zahl(out, "status", t.status);
-    zahl(out, "rufart", t.modus);
-    text(out, "rufart_text", zelle_text(t, 3, platz));
-    zahl(out, "signal", t.rssi);
-    wahr(out, "low_batt", t.low_batt());
-    wahr(out, "pilotton_ausfall", t.pilotton_ausfall());
-    wahr(out, "k", t.status & STATUS_K);
-    wahr(out, "por", t.status == 0);
-    wahr(out, "lebendmeldung", t.lebendmeldung());
+    std::string out = "{\"";
+    out += f[T_ZEIT];
+    out += "\":\"" + iso_zeit(t.zeit, t.ms) + "\"";
+    zahl(out, f[T_NR], nr);
+    text(out, f[T_LAUF], lauf);
+    text(out, f[T_EMPFAENGER], empfaenger);
+    text(out, f[T_NAME], zelle_text(t, 1, platz));
+    zahl(out, f[T_ADRESSE], t.adresse);
+    zahl(out, f[T_STATUS], t.status);
+    zahl(out, f[T_RUFART], t.modus);
+    text(out, f[T_RUFART_TEXT], zelle_text(t, 3, platz));
+    zahl(out, f[T_SIGNAL], t.rssi);
+    wahr(out, f[T_LOW_BATT], t.low_batt());
+    wahr(out, f[T_PILOTTON_AUSFALL], t.pilotton_ausfall());
+    wahr(out, f[T_K], t.status & STATUS_K);
+    wahr(out, f[T_POR], t.status == 0);
+    wahr(out, f[T_LEBENDMELDUNG], t.lebendmeldung());
     out += '}';
     return out;
 }
 
 std::string ereignis_json(const std::string& ereignis, time_t zeit, unsigned ms, const std::string& lauf)
 {
-    std::string out = "{\"zeit\":\"" + iso_zeit(zeit, ms) + "\"";
-    text(out, "lauf", lauf);
-    text(out, "ereignis", ereignis);
+    using namespace protokoll;
+    std::string out = "{\"";
+    out += EREIGNIS_FELDER[E_ZEIT];
+    out += "\":\"" + iso_zeit(zeit, ms) + "\"";
+    text(out, EREIGNIS_FELDER[E_LAUF], lauf);
+    text(out, EREIGNIS_FELDER[E_EREIGNIS], ereignis);
     out += '}';
     return out;
 }
 
-std::string teilnehmer_json(const TeilnehmerZeile& z)
+std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaenger)
 {
-    std::string out = "{\"name\":" + json_text(z.name);
-    zahl(out, "adresse", z.adresse);
-    zahl(out, "telegramme", z.telegramme);
-    text(out, "zuletzt", z.zuletzt);
-    text(out, "lebendmeldung", z.lebendmeldung);
-    for (const auto& [feld, wert] : {std::pair{"signal", z.signal}, {"signal_min", z.signal_min},
-                                     {"signal_max", z.signal_max}}) {
-        out += ",\"";
-        out += feld;
-        out += "\":";
+    using namespace protokoll;
+    const auto& f = TEILNEHMER_FELDER;
+    std::string out = "{\"";
+    out += f[P_EMPFAENGER];
+    out += "\":" + json_text(empfaenger);
+    zahl(out, f[P_ADRESSE], w.adresse);
+    text(out, f[P_NAME], w.name);
+    wahr(out, f[P_GEHOERT], w.gehoert);
+    feld(out, f[P_ZUSTAND]);
+    out += '[';
+    const auto code = [&out](ZustandCode c) {
+        if (out.back() != '[')
+            out += ',';
+        out += '"';
+        out += ZUSTAND_CODES[c];
+        out += '"';
+    };
+    if (!w.gehoert) {
+        code(Z_NICHT_GEHOERT);
+    } else {
+        for (const auto& [an, c] : {std::pair{w.low_batt, Z_LOW_BATT}, {w.pilotton_ausfall, Z_PILOTTON_AUSFALL},
+                                    {w.ueberfaellig, Z_UEBERFAELLIG}, {w.schwach, Z_SCHWACH}})
+            if (an)
+                code(c);
+        if (out.back() == '[')
+            code(Z_OK);
+    }
+    out += ']';
+    text(out, f[P_ZUSTAND_TEXT], w.zustand_text);
+    wahr(out, f[P_LOW_BATT], w.low_batt);
+    wahr(out, f[P_PILOTTON_AUSFALL], w.pilotton_ausfall);
+    wahr(out, f[P_UEBERFAELLIG], w.ueberfaellig);
+    wahr(out, f[P_SCHWACH], w.schwach);
+    zahl(out, f[P_TELEGRAMME], w.telegramme);
+    zahl(out, f[P_LOW_BATT_ANZAHL], w.low_batt_anzahl);
+    zahl(out, f[P_PILOTTON_ANZAHL], w.pilotton_anzahl);
+    for (const auto& [i, ms] : {std::pair{P_ERSTES, w.erstes_ms}, {P_ZULETZT, w.zuletzt_ms},
+                                {P_LEBENDMELDUNG, w.lebendmeldung_ms}}) {
+        feld(out, f[i]);
+        if (ms <= 0)
+            out += "null";
+        else
+            out += '"' + iso_zeit(time_t(ms / 1000), unsigned(ms % 1000)) + '"';
+    }
+    feld(out, f[P_PERIODE_S]);
+    out += w.periode_s > 0 ? std::to_string(w.periode_s) : "null";
+    for (const auto& [i, wert] : {std::pair{P_SIGNAL, w.signal}, {P_SIGNAL_MIN, w.signal_min},
+                                  {P_SIGNAL_MAX, w.signal_max}}) {
+        feld(out, f[i]);
         out += wert < 0 ? "null" : std::to_string(wert);
     }
-    text(out, "zustand", z.zustand);
     out += '}';
     return out;
-}
-
-std::string thema_teil(std::string_view name)
-{
-    std::string out = utf8_lenient(std::string(name));
-    for (char& c : out)
-        if (c == '/' || c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    return out.empty() ? "_" : out;
 }
