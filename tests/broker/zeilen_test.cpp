@@ -1,0 +1,231 @@
+// The participants' rows through Debian's broker, started by the test on a
+// free loopback port, read back with mosquitto_sub: each receiver's apart, a
+// row that goes removed, all of them again after the broker restarted, and at
+// most one row a second per participant, the last one holding the final state.
+#include "broker/veroeffentlicher.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tests/broker/testbroker.h"
+#include "tests/common/test_files.h"
+
+namespace {
+
+using Uhr = std::chrono::steady_clock;
+
+// A command's standard output.
+std::string ausgabe(const std::string& befehl)
+{
+    std::string out;
+    if (FILE* p = popen(befehl.c_str(), "r")) {
+        char puffer[4096];
+        size_t n;
+        while ((n = fread(puffer, 1, sizeof puffer, p)) > 0)
+            out.append(puffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The value of a number or literal field in a row, as written; empty without it.
+std::string feld(const std::string& json, const std::string& name)
+{
+    const std::string k = "\"" + name + "\":";
+    const size_t a = json.find(k);
+    if (a == std::string::npos)
+        return "";
+    const size_t b = json.find_first_of(",}", a + k.size());
+    return json.substr(a + k.size(), b - a - k.size());
+}
+
+TeilnehmerWerte werte(uint32_t adresse, uint64_t telegramme)
+{
+    TeilnehmerWerte w;
+    w.name = "Zimmer " + std::to_string(adresse);
+    w.adresse = adresse;
+    w.gehoert = telegramme > 0;
+    w.telegramme = telegramme;
+    w.zustand_text = w.gehoert ? "OK" : "nicht geh\xc3\xb6rt";
+    return w;
+}
+
+class ZeilenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ordner_ = neuer_ordner("zev_zeilen_");
+        broker_.starten(ordner_.string());
+        ASSERT_TRUE(broker_.laeuft());
+    }
+    void TearDown() override
+    {
+        publisher_.clear();
+        broker_.beenden();
+        std::filesystem::remove_all(ordner_);
+    }
+
+    // A publisher of receiver `empfaenger` at site "Klinik".
+    Veroeffentlicher& publisher(const std::string& empfaenger)
+    {
+        BrokerEinstellungen e;
+        e.an = true;
+        e.url = "mqtt://127.0.0.1:" + std::to_string(broker_.port());
+        e.standort = "Klinik";
+        e.empfaenger = empfaenger;
+        std::string fehler;
+        const std::optional<BrokerAdresse> a = broker_adresse(e, fehler);
+        EXPECT_TRUE(a) << fehler;
+        const std::filesystem::path ausgaenge = ordner_ / ("journal_" + empfaenger);
+        std::filesystem::create_directories(ausgaenge);
+        publisher_.push_back(std::make_unique<Veroeffentlicher>(e, *a, ausgaenge, [] { return Pfad(); }));
+        return *publisher_.back();
+    }
+
+    // The retained rows below zev/Klinik/, by topic, as mosquitto_sub reads them.
+    std::map<std::string, std::string> behalten()
+    {
+        std::map<std::string, std::string> zeilen;
+        std::istringstream in(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) +
+                                      " -t 'zev/Klinik/+/teilnehmer/#' --retained-only -W 1 -F '%t\t%p' 2>/dev/null"));
+        std::string zeile;
+        while (std::getline(in, zeile)) {
+            const size_t tab = zeile.find('\t');
+            if (tab != std::string::npos)
+                zeilen[zeile.substr(0, tab)] = zeile.substr(tab + 1);
+        }
+        return zeilen;
+    }
+
+    // Waits until the retained rows pass `pruefung`; gives the last ones read.
+    template <class Pruefung>
+    std::map<std::string, std::string> warte_auf(Pruefung pruefung)
+    {
+        std::map<std::string, std::string> z;
+        for (const auto ende = Uhr::now() + std::chrono::seconds(60); Uhr::now() < ende;) {
+            z = behalten();
+            if (pruefung(z))
+                break;
+        }
+        return z;
+    }
+
+    std::filesystem::path ordner_;
+    Testbroker broker_;
+    std::vector<std::unique_ptr<Veroeffentlicher>> publisher_;
+};
+
+// Each receiver's view of a participant at a topic of its own, named in the row.
+TEST_F(ZeilenTest, EachReceiversRowsApart)
+{
+    const struct {
+        const char* empfaenger;
+        uint64_t telegramme;
+    } faelle[] = {{"Haus A", 116}, {"Haus B", 4}, {"a/b", 0}};
+    for (const auto& f : faelle)
+        publisher(f.empfaenger).teilnehmer(werte(67305985, f.telegramme));
+    const auto z = warte_auf([](const auto& z) { return z.size() == 3; });
+    ASSERT_EQ(z.size(), 3u);
+    for (const auto& f : faelle) {
+        const std::string thema = "zev/Klinik/" + thema_teil(f.empfaenger) + "/teilnehmer/67305985";
+        ASSERT_EQ(z.count(thema), 1u) << thema;
+        EXPECT_EQ(feld(z.at(thema), "telegramme"), std::to_string(f.telegramme)) << thema;
+        EXPECT_NE(z.at(thema).find("\"empfaenger\":\"" + std::string(f.empfaenger) + "\""), std::string::npos);
+        EXPECT_EQ(feld(z.at(thema), "gehoert"), f.telegramme ? "true" : "false");
+    }
+}
+
+// A row that goes is removed; the others stay, and one that comes back is there again.
+TEST_F(ZeilenTest, ARowThatGoesIsRemoved)
+{
+    Veroeffentlicher& p = publisher("Haus A");
+    for (uint32_t a : {1u, 2u, 3u})
+        p.teilnehmer(werte(a, a));
+    warte_auf([](const auto& z) { return z.size() == 3; });
+    p.teilnehmer_entfernen(2);
+    // Never known: nothing to remove, nothing published.
+    p.teilnehmer_entfernen(99);
+    auto z = warte_auf([](const auto& z) { return z.size() == 2; });
+    EXPECT_EQ(z.count("zev/Klinik/Haus A/teilnehmer/1"), 1u);
+    EXPECT_EQ(z.count("zev/Klinik/Haus A/teilnehmer/2"), 0u);
+    EXPECT_EQ(z.count("zev/Klinik/Haus A/teilnehmer/3"), 1u);
+    p.teilnehmer(werte(2, 7));
+    z = warte_auf([](const auto& z) { return z.size() == 3; });
+    ASSERT_EQ(z.count("zev/Klinik/Haus A/teilnehmer/2"), 1u);
+    EXPECT_EQ(feld(z.at("zev/Klinik/Haus A/teilnehmer/2"), "telegramme"), "7");
+}
+
+// A broker that lost everything gets every row again when the publisher is
+// back, those changed meanwhile as they are now, and those removed meanwhile not at all.
+TEST_F(ZeilenTest, EveryRowAgainAfterTheBrokerRestarted)
+{
+    Veroeffentlicher& p = publisher("Haus A");
+    for (uint32_t a : {1u, 2u, 3u})
+        p.teilnehmer(werte(a, a == 3 ? 0 : 1));
+    warte_auf([](const auto& z) { return z.size() == 3; });
+    broker_.beenden();
+    p.teilnehmer(werte(1, 5));
+    p.teilnehmer(werte(1, 6));
+    p.teilnehmer_entfernen(2);
+    broker_.starten(ordner_.string());
+    ASSERT_TRUE(broker_.laeuft());
+    const auto z = warte_auf([](const auto& z) { return z.size() == 2; });
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_EQ(feld(z.at("zev/Klinik/Haus A/teilnehmer/1"), "telegramme"), "6");
+    // Not heard, and in the snapshot all the same.
+    EXPECT_EQ(feld(z.at("zev/Klinik/Haus A/teilnehmer/3"), "gehoert"), "false");
+}
+
+// A burst of changes of one participant: at most one row a second reaches
+// the broker, and the last one holds the final state.
+TEST_F(ZeilenTest, AtMostOneRowASecondTheLastOneFinal)
+{
+    Veroeffentlicher& p = publisher("Haus A");
+    const std::string thema = "zev/Klinik/Haus A/teilnehmer/1";
+    p.teilnehmer(werte(1, 1));
+    warte_auf([](const auto& z) { return z.size() == 1; });
+    const std::filesystem::path mitschrift = ordner_ / "sub.txt";
+    const std::string befehl = "mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -q 1 -t '" +
+                               thema + "' -F '%p' > '" + mitschrift.string() + "' 2>/dev/null & echo $!";
+    const pid_t sub = pid_t(std::stol(ausgabe(befehl)));
+    const auto zeilen = [&] {
+        std::vector<std::string> z;
+        std::ifstream in(mitschrift);
+        for (std::string l; std::getline(in, l);)
+            z.push_back(l);
+        return z;
+    };
+    // Subscribed once the retained row came.
+    for (const auto ende = Uhr::now() + std::chrono::seconds(60); zeilen().empty() && Uhr::now() < ende;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(zeilen().size(), 1u);
+    const auto anfang = Uhr::now();
+    constexpr uint64_t LETZTE = 300;
+    for (uint64_t n = 2; n <= LETZTE; ++n) {
+        p.teilnehmer(werte(1, n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto fertig = [&] { return !zeilen().empty() && feld(zeilen().back(), "telegramme") == std::to_string(LETZTE); };
+    for (const auto ende = Uhr::now() + std::chrono::seconds(60); !fertig() && Uhr::now() < ende;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double sekunden = std::chrono::duration<double>(Uhr::now() - anfang).count();
+    kill(sub, SIGTERM);
+    const std::vector<std::string> z = zeilen();
+    ASSERT_TRUE(fertig()) << (z.empty() ? "" : z.back());
+    // The retained one, then one at the start of the burst and one a second at most.
+    EXPECT_LE(z.size() - 1, size_t(sekunden) + 2) << sekunden << " s";
+    EXPECT_GE(z.size() - 1, 2u);
+    // The counts only grow: no row older than one before it.
+    for (size_t i = 1; i < z.size(); ++i)
+        EXPECT_LT(std::stoull(feld(z[i - 1], "telegramme")), std::stoull(feld(z[i], "telegramme")));
+}
+
+} // namespace
