@@ -182,6 +182,23 @@ void Veroeffentlicher::teilnehmer_entfernen(uint32_t adresse)
     werk_->vormerken(adresse, z->second);
 }
 
+void Veroeffentlicher::teilnehmer_alle(std::vector<TeilnehmerWerte> alle)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    for (auto& [adresse, z] : werk_->zeilen)
+        z.weg = true;
+    for (TeilnehmerWerte& w : alle) {
+        Werk::Zeile& z = werk_->zeilen[w.adresse];
+        z.werte = std::move(w);
+        z.weg = false;
+    }
+    for (auto& [adresse, z] : werk_->zeilen) {
+        if (z.weg)
+            z.werte = TeilnehmerWerte{};
+        werk_->vormerken(adresse, z);
+    }
+}
+
 void Veroeffentlicher::Werk::vormerken(uint32_t adresse, Zeile& z)
 {
     naechste_zeile = std::min(naechste_zeile, z.gesendet + Veroeffentlicher::TEILNEHMER_ABSTAND);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "broker/broker_einstellungen.h"
 #include "broker/nachricht.h"
@@ -39,6 +40,9 @@ public:
     void teilnehmer(TeilnehmerWerte w);
     // The participant's row goes: an empty retained message removes it.
     void teilnehmer_entfernen(uint32_t adresse);
+    // Every row anew, as after a reset: all of `alle` go again, and the rows
+    // of participants not among them are removed.
+    void teilnehmer_alle(std::vector<TeilnehmerWerte> alle);
     // At most one row of a participant within this time.
     static constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{1000};
 

@@ -118,7 +118,48 @@ protected:
         return z;
     }
 
+    // What mosquitto_sub, subscribed to `filter` from now on, has received:
+    // "topic\tpayload" a message; the first ones are the retained rows it found.
+    class Mitschrift {
+    public:
+        Mitschrift(int port, const std::filesystem::path& datei, const std::string& filter) : datei_(datei)
+        {
+            pid_ = pid_t(std::stol(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(port) + " -q 1 -t '" +
+                                           filter + "' -F '%t\t%p' > '" + datei.string() + "' 2>/dev/null & echo $!")));
+        }
+        ~Mitschrift() { kill(pid_, SIGTERM); }
+        std::vector<std::string> zeilen() const
+        {
+            std::vector<std::string> z;
+            std::ifstream in(datei_);
+            for (std::string l; std::getline(in, l);)
+                z.push_back(l);
+            return z;
+        }
+        // Waits with a generous bound until `pruefung` passes on what came.
+        template <class Pruefung>
+        bool warte_auf(Pruefung pruefung) const
+        {
+            for (const auto ende = Uhr::now() + std::chrono::seconds(60); Uhr::now() < ende;) {
+                if (pruefung(zeilen()))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return pruefung(zeilen());
+        }
+
+    private:
+        std::filesystem::path datei_;
+        pid_t pid_;
+    };
+    std::unique_ptr<Mitschrift> mitschreiben(const std::string& filter)
+    {
+        return std::make_unique<Mitschrift>(broker_.port(), ordner_ / ("sub" + std::to_string(++mitschriften_) + ".txt"),
+                                            filter);
+    }
+
     std::filesystem::path ordner_;
+    int mitschriften_ = 0;
     Testbroker broker_;
     std::vector<std::unique_ptr<Veroeffentlicher>> publisher_;
 };
@@ -184,42 +225,53 @@ TEST_F(ZeilenTest, EveryRowAgainAfterTheBrokerRestarted)
     EXPECT_EQ(feld(z.at("zev/Klinik/Haus A/teilnehmer/3"), "gehoert"), "false");
 }
 
+// A reset: every row goes again, a participant's that went is removed.
+TEST_F(ZeilenTest, AResetSendsEveryRowAgainAndRemovesTheGone)
+{
+    Veroeffentlicher& p = publisher("Haus A");
+    for (uint32_t a : {1u, 2u, 3u})
+        p.teilnehmer(werte(a, 5));
+    warte_auf([](const auto& z) { return z.size() == 3; });
+    const auto sub = mitschreiben("zev/Klinik/Haus A/teilnehmer/#");
+    ASSERT_TRUE(sub->warte_auf([](const auto& z) { return z.size() == 3; }));
+    p.teilnehmer_alle({werte(1, 0), werte(2, 0)});
+    const std::string t = "zev/Klinik/Haus A/teilnehmer/";
+    ASSERT_TRUE(sub->warte_auf([](const auto& z) { return z.size() == 6; }));
+    std::map<std::string, std::string> danach;
+    for (const std::string& l : sub->zeilen()) {
+        const size_t tab = l.find('\t');
+        danach[l.substr(0, tab)] = l.substr(tab + 1);
+    }
+    EXPECT_EQ(feld(danach[t + "1"], "telegramme"), "0");
+    EXPECT_EQ(feld(danach[t + "2"], "gehoert"), "false");
+    EXPECT_EQ(danach[t + "3"], "");
+    const auto z = warte_auf([](const auto& z) { return z.size() == 2; });
+    EXPECT_EQ(z.count(t + "3"), 0u);
+}
+
 // A burst of changes of one participant: at most one row a second reaches
 // the broker, and the last one holds the final state.
 TEST_F(ZeilenTest, AtMostOneRowASecondTheLastOneFinal)
 {
     Veroeffentlicher& p = publisher("Haus A");
-    const std::string thema = "zev/Klinik/Haus A/teilnehmer/1";
     p.teilnehmer(werte(1, 1));
     warte_auf([](const auto& z) { return z.size() == 1; });
-    const std::filesystem::path mitschrift = ordner_ / "sub.txt";
-    const std::string befehl = "mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -q 1 -t '" +
-                               thema + "' -F '%p' > '" + mitschrift.string() + "' 2>/dev/null & echo $!";
-    const pid_t sub = pid_t(std::stol(ausgabe(befehl)));
-    const auto zeilen = [&] {
-        std::vector<std::string> z;
-        std::ifstream in(mitschrift);
-        for (std::string l; std::getline(in, l);)
-            z.push_back(l);
-        return z;
-    };
+    const auto sub = mitschreiben("zev/Klinik/Haus A/teilnehmer/1");
     // Subscribed once the retained row came.
-    for (const auto ende = Uhr::now() + std::chrono::seconds(60); zeilen().empty() && Uhr::now() < ende;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(zeilen().size(), 1u);
+    ASSERT_TRUE(sub->warte_auf([](const auto& z) { return z.size() == 1; }));
     const auto anfang = Uhr::now();
     constexpr uint64_t LETZTE = 300;
     for (uint64_t n = 2; n <= LETZTE; ++n) {
         p.teilnehmer(werte(1, n));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const auto fertig = [&] { return !zeilen().empty() && feld(zeilen().back(), "telegramme") == std::to_string(LETZTE); };
-    for (const auto ende = Uhr::now() + std::chrono::seconds(60); !fertig() && Uhr::now() < ende;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto fertig = [&](const std::vector<std::string>& z) {
+        return !z.empty() && feld(z.back(), "telegramme") == std::to_string(LETZTE);
+    };
+    const bool ok = sub->warte_auf(fertig);
     const double sekunden = std::chrono::duration<double>(Uhr::now() - anfang).count();
-    kill(sub, SIGTERM);
-    const std::vector<std::string> z = zeilen();
-    ASSERT_TRUE(fertig()) << (z.empty() ? "" : z.back());
+    const std::vector<std::string> z = sub->zeilen();
+    ASSERT_TRUE(ok) << (z.empty() ? "" : z.back());
     // The retained one, then one at the start of the burst and one a second at most.
     EXPECT_LE(z.size() - 1, size_t(sekunden) + 2) << sekunden << " s";
     EXPECT_GE(z.size() - 1, 2u);
