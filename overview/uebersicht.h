@@ -1,29 +1,17 @@
 #pragma once
-// The participant overview: one row per directory record and per unknown
-// sender, with what the live telegrams told about each since the last reset.
+// The participant overview: the site model (standort/) shown as rows, one per
+// directory record and per unknown sender, sorted as asked, with the window's
+// texts and the summary line.
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "calllog/telegram.h"
-
-// A directory record as the overview keys it: UTF-8 name and address.
-struct Verzeichniseintrag {
-    std::string name;
-    uint32_t adresse = 0;
-};
-
-// A name at an address that the directory changed to another name (UTF-8).
-struct Umbenennung {
-    std::string alt, neu;
-    uint32_t adresse = 0;
-};
-
-// The records of the participant table, in table order.
-std::vector<Verzeichniseintrag> verzeichnis_eintraege();
+#include "standort/standort.h"
 
 class Uebersicht {
 public:
@@ -34,9 +22,9 @@ public:
         BESTER = SPALTEN, SIGNAL_DORT, JE_EMPFAENGER
     };
     // Unknown senders with a row of their own; the rest share one row.
-    static constexpr size_t UNBEKANNTE_MAX = 4096;
+    static constexpr size_t UNBEKANNTE_MAX = Standort::UNBEKANNTE_MAX;
     // A latest signal below this (0 to 255) is weak; 0 judges none weak.
-    static constexpr int SIGNAL_SCHWELLE = 40;
+    static constexpr int SIGNAL_SCHWELLE = Standort::SIGNAL_SCHWELLE;
 
     // What a row's colour says: a flag of its latest telegram, an overdue alive
     // message or a weak signal, not heard.
@@ -67,10 +55,10 @@ public:
     // Our own receiver's name (UTF-8), the first of empfaenger().
     void empfaenger_benennen(const std::string& name);
     // Every receiver heard since the start, ours first.
-    const std::vector<std::string>& empfaenger() const { return empfaenger_; }
+    const std::vector<std::string>& empfaenger() const { return standort_.empfaenger(); }
     // The columns the exports write: up to HINWEISE, and once another receiver
     // was heard also the best receiver and its signal.
-    int ausgabe_spalten() const { return empfaenger_.size() > 1 ? int(JE_EMPFAENGER) : int(SPALTEN); }
+    int ausgabe_spalten() const { return empfaenger().size() > 1 ? int(JE_EMPFAENGER) : int(SPALTEN); }
     // Messages from the broker that were not taken, said in the summary line.
     void abgewiesen_setzen(uint64_t anzahl);
     // Followed telegrams refused for a time ahead of our clock, and those
@@ -83,7 +71,7 @@ public:
     // one is more than 1.5 periods ago is overdue. Called every second.
     void pruefen(time_t jetzt);
 
-    int signal_schwelle() const { return schwelle_; }
+    int signal_schwelle() const { return standort_.signal_schwelle(); }
     void set_signal_schwelle(int schwelle);
 
     // A header click: sorts by that column, the same column again reverses.
@@ -100,7 +88,10 @@ public:
     size_t zeilen() const { return reihenfolge_.size(); }
     // Whether what the row at this place shows changed with the last ordnen().
     bool zeile_geaendert(size_t zeile) const { return zeile >= geaenderte_plaetze_.size() || geaenderte_plaetze_[zeile]; }
+    // The window's text of a cell.
     std::string text(size_t zeile, int spalte) const;
+    // The participant at that place, as the model holds it.
+    const Teilnehmerstand& stand(size_t zeile) const { return standort_.stand(reihenfolge_[zeile]); }
     // The texts of the row that telegram `t` counted for, by column; empty when it counted for none.
     std::vector<std::string> texte_von(const Telegramm& t) const;
     bool gehoert(size_t zeile) const;
@@ -118,63 +109,26 @@ public:
     std::string letztes() const;
 
     // The directory and pager files read (UTF-8 names without folder), each once, in order.
-    void datei_gelesen(const std::string& name);
-    const std::vector<std::string>& dateien() const { return dateien_; }
+    void datei_gelesen(const std::string& name) { standort_.datei_gelesen(name); }
+    const std::vector<std::string>& dateien() const { return standort_.dateien(); }
+
+    // The model shown; it is fed through the calls above.
+    const Standort& standort() const { return standort_; }
+    // Told of every change of the model (see Standort::beobachten).
+    void beobachten(std::function<void(const Aenderungen&)> beobachter) { standort_.beobachten(std::move(beobachter)); }
+
+    // The text of a cell for the window, from the participant's values.
+    std::string zelle(const Teilnehmerstand& z, int spalte) const;
 
 private:
-    struct Zeile {
-        std::string name;
-        uint32_t adresse = 0;
-        bool verzeichnis = false;
-        bool sammel = false;  // "weitere unbekannte Sender"
-        uint64_t nr = 0;      // when it got its row: the order before any sort
-        uint64_t telegramme = 0;
-        time_t zuletzt = 0, lebend = 0;
-        uint64_t zuletzt_nr = 0, lebend_nr = 0;  // arrival order of those telegrams, 0 none
-        uint8_t signal = 0, signal_min = 0, signal_max = 0;
-        bool low_batt = false, pilotton = false;  // shown: see flaggen()
-        // The flags of our own receiver's latest telegram, and of the newest
-        // followed one, with their times (ms since 1970, 0 none).
-        bool eigen_low = false, eigen_pilot = false, fremd_low = false, fremd_pilot = false;
-        int64_t eigen_ms = 0, fremd_ms = 0;
-        int64_t zuletzt_ms = 0;  // the newest telegram's time
-        uint32_t low_batt_n = 0, pilotton_n = 0;
-        bool low_seit_wechsel = false;  // low-battery telegrams since the last power-on
-        time_t wechsel = 0;             // the last battery change, 0 none
-        // Its own alive messages ("Taster Lebendmeldung") and their period in seconds.
-        time_t eigene_lebend = 0;
-        time_t periode_gewaehrt = 0, periode_gelernt = 0;
-        bool ueberfaellig = false;
-        time_t ueberfaellig_um = 0;  // when it last became overdue, 0 never
-        // The latest signal each receiver heard, by its place in empfaenger_; -1 none.
-        std::vector<int16_t> signale;
-    };
-
-    static std::string schluessel(const std::string& name, uint32_t adresse);
-    std::string zelle(const Zeile& z, int spalte) const;
-    size_t neue_zeile(Zeile z);
-    void aufnehmen(const Telegramm& t, const std::string& name, bool unbenannt, size_t empfaenger);
-    // Our own receiver's flags, and a followed one's newer than ours.
-    static void flaggen(Zeile& z);
-    // The place in empfaenger_ of the receiver that heard the row best, or SIZE_MAX.
-    static size_t bester(const Zeile& z);
-    static int signal_bei(const Zeile& z, size_t empfaenger);
     static constexpr size_t ALLE = SIZE_MAX;
     // Row `zeile`, or ALLE rows and their order, changed.
     void geaendert(size_t zeile);
-    bool vor(const Zeile& a, const Zeile& b) const;
-    bool schwach(const Zeile& z) const;
-    std::string zustand(const Zeile& z) const;
-    static std::string hinweise(const Zeile& z);
+    // What the model said it changed.
+    void folgen(const Aenderungen& a);
+    bool vor(const Teilnehmerstand& a, const Teilnehmerstand& b) const;
 
-    std::vector<Zeile> rows_;
-    std::unordered_map<std::string, size_t> index_;
-    // The first directory row of each address: a telegram the lookup leaves
-    // unnamed (a power-on, status 0) still belongs to its transmitter's row.
-    std::unordered_map<uint32_t, size_t> adressen_;
-    size_t unbekannte_ = 0;
-    size_t sammel_ = SIZE_MAX;  // index of the shared row, if any
-    uint64_t naechste_nr_ = 0, empfangen_ = 0;
+    Standort standort_;
     std::vector<uint32_t> reihenfolge_;
     int spalte_ = -1;  // unsorted: table order, then unknown senders as heard
     bool aufsteigend_ = true;
@@ -185,15 +139,6 @@ private:
     bool alle_geaendert_ = true;
     std::vector<bool> geaenderte_plaetze_;
     uint64_t stand_ = 0;
-    time_t erstes_ = 0, letztes_ = 0;
-    bool gehoert_ = false;  // a telegram since the last reset
-    int schwelle_ = SIGNAL_SCHWELLE;
-    // The last alive message of a participant, until the central unit's ACK
-    // grants it a period: its row, or SIZE_MAX.
-    size_t lebend_offen_ = SIZE_MAX;
-    time_t lebend_offen_zeit_ = 0;
-    std::vector<std::string> dateien_;
     std::string verbindung_;
-    std::vector<std::string> empfaenger_{std::string()};
     uint64_t abgewiesen_ = 0, zukunft_ = 0, fehlend_ = 0;
 };
