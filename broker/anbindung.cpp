@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/frame.h"
 #include "broker/ausgang.h"
@@ -8,6 +9,7 @@
 #include "broker/folgen.h"
 #include "broker/broker_einstellungen.h"
 #include "broker/nachricht.h"
+#include "broker/teilnehmerzeilen.h"
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
@@ -16,10 +18,8 @@
 
 namespace {
 
-// A participant's retained row follows its telegrams this much later at most:
-// at a thousand telegrams a second from as many participants, a row per
-// telegram would double what goes to the broker.
-constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{10000};
+// The alive messages are judged this often, as the overview window does.
+constexpr std::chrono::milliseconds PRUEF_ABSTAND{1000};
 // The followed receivers' telegrams reach the overview this often.
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 
@@ -63,9 +63,18 @@ void ZEV_DataLoggerFrm::broker_starten()
         [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); },
         std::move(nachricht));
     uebersicht_->verbindung_setzen(broker_->zustand_text());
-    broker_zeilen_takt_ = std::make_unique<wxTimer>();
-    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { broker_teilnehmer_senden(); });
-    broker_zeilen_takt_->Start(int(TEILNEHMER_ABSTAND.count()));
+    // Every participant known so far, heard or not; then what the model changes.
+    broker_->teilnehmer_alle(alle_teilnehmer_werte(uebersicht_->standort()));
+    if (!broker_beobachtet_) {
+        broker_beobachtet_ = true;
+        uebersicht_->beobachten([this](const Aenderungen& a) {
+            if (broker_)
+                teilnehmer_weitergeben(uebersicht_->standort(), a, *broker_);
+        });
+    }
+    broker_pruef_takt_ = std::make_unique<wxTimer>();
+    broker_pruef_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { uebersicht_->pruefen(std::time(nullptr)); });
+    broker_pruef_takt_->Start(int(PRUEF_ABSTAND.count()));
 }
 
 void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
@@ -79,30 +88,6 @@ void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
     broker_starten();
 }
 
-void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
-{
-    if (!broker_)
-        return;
-    for (const auto& [adresse, t] : teilnehmer_neu_) {
-        const std::vector<std::string> texte = uebersicht_->texte_von(t);
-        if (texte.empty() || texte[Uebersicht::ADRESSE].empty())
-            continue;
-        const auto zahl = [&](int spalte) { return texte[size_t(spalte)].empty() ? -1 : std::stoi(texte[size_t(spalte)]); };
-        TeilnehmerWerte w;
-        w.name = texte[Uebersicht::NAME];
-        w.adresse = adresse;
-        w.telegramme = std::stoull(texte[Uebersicht::TELEGRAMME]);
-        w.gehoert = w.telegramme > 0;
-        w.zuletzt_ms = int64_t(t.zeit) * 1000 + t.ms;
-        w.signal = zahl(Uebersicht::SIGNAL);
-        w.signal_min = zahl(Uebersicht::SIGNAL_MIN);
-        w.signal_max = zahl(Uebersicht::SIGNAL_MAX);
-        w.zustand_text = texte[Uebersicht::ZUSTAND];
-        broker_->teilnehmer(std::move(w));
-    }
-    teilnehmer_neu_.clear();
-}
-
 void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 {
     gefolgte_uebernehmen(*gefolgt_, *uebersicht_, gefolgte_);
@@ -110,9 +95,8 @@ void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
-    broker_zeilen_takt_.reset();
+    broker_pruef_takt_.reset();
     broker_folgen_takt_.reset();
-    broker_teilnehmer_senden();
     if (broker_)
         broker_->beenden(grenze);
     broker_.reset();

@@ -5,6 +5,7 @@
 
 #include "common/cp1252.h"
 #include "common/ortszeit.h"
+#include "standort/worte.h"
 
 namespace {
 
@@ -148,22 +149,26 @@ std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaen
     wahr(out, f[P_GEHOERT], w.gehoert);
     feld(out, f[P_ZUSTAND]);
     out += '[';
-    const auto code = [&out](ZustandCode c) {
+    const auto code = [&out](std::string_view c) {
         if (out.back() != '[')
             out += ',';
         out += '"';
-        out += ZUSTAND_CODES[c];
+        out += c;
         out += '"';
     };
     if (!w.gehoert) {
-        code(Z_NICHT_GEHOERT);
+        code(CODE_NICHT_GEHOERT);
     } else {
-        for (const auto& [an, c] : {std::pair{w.low_batt, Z_LOW_BATT}, {w.pilotton_ausfall, Z_PILOTTON_AUSFALL},
-                                    {w.ueberfaellig, Z_UEBERFAELLIG}, {w.schwach, Z_SCHWACH}})
+        for (const Zustandswort& z : ZUSTANDSWORTE) {
+            const bool an = z.zustand == Zustand::LOW_BATT       ? w.low_batt
+                            : z.zustand == Zustand::PILOTTON     ? w.pilotton_ausfall
+                            : z.zustand == Zustand::UEBERFAELLIG ? w.ueberfaellig
+                                                                 : w.schwach;
             if (an)
-                code(c);
+                code(z.code);
+        }
         if (out.back() == '[')
-            code(Z_OK);
+            code(CODE_OK);
     }
     out += ']';
     text(out, f[P_ZUSTAND_TEXT], w.zustand_text);

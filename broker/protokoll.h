@@ -53,12 +53,11 @@ constexpr std::string_view TEILNEHMER_FELDER[P_FELDER] = {
     "ueberfaellig", "schwach", "telegramme", "low_batt_anzahl", "pilotton_anzahl", "erstes", "zuletzt",
     "lebendmeldung", "periode_s", "signal", "signal_min", "signal_max"};
 
-// The codes of a row's "zustand" list: ASCII, fixed for good (dashboards
-// compare them). "nicht_gehoert" and "ok" stand alone; the others come in
-// this order, each when its flag is set.
-enum ZustandCode { Z_NICHT_GEHOERT, Z_OK, Z_LOW_BATT, Z_PILOTTON_AUSFALL, Z_UEBERFAELLIG, Z_SCHWACH, Z_CODES };
-constexpr std::string_view ZUSTAND_CODES[Z_CODES] = {"nicht_gehoert", "ok", "low_batt", "pilotton_ausfall",
-                                                     "ueberfaellig", "schwach"};
+// A row's "zustand" is a list of ASCII codes, fixed for good (dashboards
+// compare them): "nicht_gehoert" or "ok" alone, or those of the states that
+// hold, in the order and with the codes of the model's table of state words
+// (standort/worte.h: "low_batt", "pilotton_ausfall", "ueberfaellig", "schwach").
+constexpr std::string_view CODE_NICHT_GEHOERT = "nicht_gehoert", CODE_OK = "ok";
 
 } // namespace protokoll
 

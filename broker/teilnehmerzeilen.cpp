@@ -1,0 +1,63 @@
+#include "broker/teilnehmerzeilen.h"
+
+#include <unordered_set>
+
+#include "standort/worte.h"
+
+TeilnehmerWerte teilnehmer_werte(const Teilnehmerstand& z)
+{
+    TeilnehmerWerte w;
+    w.name = z.name;
+    w.adresse = z.adresse;
+    w.gehoert = z.gehoert();
+    w.erstes_ms = z.erstes_ms;
+    w.lebendmeldung_ms = z.lebend_ms;
+    w.periode_s = z.periode_s();
+    w.low_batt = z.low_batt;
+    w.pilotton_ausfall = z.pilotton;
+    w.ueberfaellig = z.ueberfaellig;
+    w.schwach = z.schwach;
+    w.low_batt_anzahl = z.low_batt_hinweis.anzahl;
+    w.pilotton_anzahl = z.pilotton_hinweis.anzahl;
+    w.zustand_text = zustand_text(z);
+    if (!z.empfang.empty() && z.empfang[0].telegramme) {
+        const Empfangswerte& e = z.empfang[0];
+        w.telegramme = e.telegramme;
+        w.zuletzt_ms = e.zuletzt_ms;
+        w.signal = e.signal;
+        w.signal_min = e.signal_min;
+        w.signal_max = e.signal_max;
+    }
+    return w;
+}
+
+std::vector<TeilnehmerWerte> alle_teilnehmer_werte(const Standort& s)
+{
+    std::vector<TeilnehmerWerte> alle;
+    alle.reserve(s.teilnehmerzahl());
+    std::unordered_set<uint32_t> adressen;
+    for (size_t i = 0; i < s.teilnehmerzahl(); ++i) {
+        const Teilnehmerstand& z = s.stand(i);
+        if (!z.sammel && adressen.insert(z.adresse).second)
+            alle.push_back(teilnehmer_werte(z));
+    }
+    return alle;
+}
+
+void teilnehmer_weitergeben(const Standort& s, const Aenderungen& a, Veroeffentlicher& v)
+{
+    if (a.alle) {
+        v.teilnehmer_alle(alle_teilnehmer_werte(s));
+        return;
+    }
+    // Removals first: a participant that comes with the same change at that
+    // address keeps its row.
+    for (const Abgang& g : a.entfernt)
+        if (!g.sammel)
+            v.teilnehmer_entfernen(g.adresse);
+    for (const uint32_t i : a.teilnehmer) {
+        const Teilnehmerstand& z = s.stand(i);
+        if (!z.sammel)
+            v.teilnehmer(teilnehmer_werte(z));
+    }
+}
