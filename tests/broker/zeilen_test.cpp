@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "broker/teilnehmerzeilen.h"
+#include "standort/worte.h"
 #include "tests/broker/testbroker.h"
 #include "tests/common/test_files.h"
 
@@ -56,6 +58,53 @@ TeilnehmerWerte werte(uint32_t adresse, uint64_t telegramme)
     w.telegramme = telegramme;
     w.zustand_text = w.gehoert ? "OK" : "nicht geh\xc3\xb6rt";
     return w;
+}
+
+// A row holds what our own receiver heard of a participant (telegrams, time,
+// signals) beside the model's judgement of it, which the followed receivers
+// feed too.
+TEST(TeilnehmerWerte, OurReceiversValuesBesideTheModelsJudgement)
+{
+    Standort s;
+    s.empfaenger_benennen("Haus A");
+    const auto telegramm = [](uint32_t adresse, uint8_t signal, uint8_t status, time_t zeit) {
+        Telegramm t;
+        t.adresse = adresse;
+        t.rssi = signal;
+        t.modus = 1;
+        t.status = status;
+        t.zeit = zeit;
+        return t;
+    };
+    const time_t t0 = 1797378962;
+    s.empfangen(telegramm(5, 50, 1, t0));
+    s.empfangen(telegramm(5, 30, 1, t0 + 1));
+    // Haus B hears 5 later, with a low battery, and 6, which we never heard.
+    s.empfangen(telegramm(5, 90, 1 | STATUS_LOW_BATT, t0 + 2), "unbekannt", "Haus B");
+    s.empfangen(telegramm(6, 80, 1, t0 + 3), "unbekannt", "Haus B");
+    const struct {
+        uint32_t adresse;
+        uint64_t telegramme;
+        int64_t zuletzt_ms;
+        int signal, signal_min, signal_max;
+        bool low_batt;
+    } faelle[] = {
+        {5, 2, (t0 + 1) * 1000, 30, 30, 50, true},
+        {6, 0, 0, -1, -1, -1, false},
+    };
+    for (const auto& f : faelle) {
+        const size_t i = s.finden("unbekannt", f.adresse);
+        ASSERT_NE(i, Standort::KEINER) << f.adresse;
+        const TeilnehmerWerte w = teilnehmer_werte(s.stand(i));
+        EXPECT_TRUE(w.gehoert) << f.adresse;
+        EXPECT_EQ(w.telegramme, f.telegramme) << f.adresse;
+        EXPECT_EQ(w.zuletzt_ms, f.zuletzt_ms) << f.adresse;
+        EXPECT_EQ(w.erstes_ms, s.stand(i).erstes_ms) << f.adresse;
+        EXPECT_EQ(std::vector<int>({w.signal, w.signal_min, w.signal_max}),
+                  std::vector<int>({f.signal, f.signal_min, f.signal_max})) << f.adresse;
+        EXPECT_EQ(w.low_batt, f.low_batt) << f.adresse;
+        EXPECT_EQ(w.zustand_text, zustand_text(s.stand(i))) << f.adresse;
+    }
 }
 
 class ZeilenTest : public ::testing::Test {
