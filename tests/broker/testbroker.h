@@ -1,6 +1,7 @@
 #pragma once
-// Debian's mosquitto for a test: on a free loopback port (the same one again
-// after a restart), anonymous, without persistence, its log in the test's folder.
+// Debian's mosquitto for a test or a benchmark: on a free loopback port (the
+// same one again after a restart), anonymous, without persistence unless the
+// lines given add it, its log in the caller's folder.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,13 +19,14 @@ class Testbroker {
 public:
     ~Testbroker() { beenden(); }
 
-    // Started with its files in `ordner`; laeuft() tells when it answers.
-    void starten(const std::string& ordner)
+    // Started with its files in `ordner` and `zeilen` added to its
+    // configuration; laeuft() tells when it answers.
+    void starten(const std::string& ordner, const std::string& zeilen = "")
     {
         if (!port_)
             port_ = freier_port();
         const std::string conf = ordner + "/broker.conf", log = ordner + "/broker.log";
-        std::ofstream(conf) << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\nuser root\n";
+        std::ofstream(conf) << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\nuser root\n" << zeilen;
         pid_ = fork();
         if (pid_ == 0) {
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
