@@ -22,12 +22,12 @@ std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& l
 // A connection row ("Verbunden", "Verbindung getrennt") as an event.
 std::string ereignis_json(const std::string& text, time_t zeit, unsigned ms, const std::string& lauf);
 
-// One participant as this program's own receiver sees it, in plain values:
-// what the glue takes from the site model for the participant's row.
+// One participant's row, in plain values: what this program's receiver heard
+// of it and the site model's judgement (teilnehmerzeilen.h fills it).
 struct TeilnehmerWerte {
     std::string name;  // UTF-8
     uint32_t adresse = 0;
-    bool gehoert = false;  // a telegram since the last reset
+    bool gehoert = false;  // a telegram since the last reset, at any receiver the program hears
     uint64_t telegramme = 0, low_batt_anzahl = 0, pilotton_anzahl = 0;
     int64_t erstes_ms = 0, zuletzt_ms = 0, lebendmeldung_ms = 0;  // ms since 1970; 0 none
     int64_t periode_s = 0;  // the alive period; 0 none known

@@ -25,7 +25,7 @@ constexpr std::string_view TELEGRAMM = "telegramm", STATUS = "status";
 constexpr std::string_view TEILNEHMER = "teilnehmer";
 
 // A telegram's fields, in the order they are written. The reader needs those
-// up to SIGNAL but EMPFAENGER; the others it checks when they come.
+// of TELEGRAMM_PFLICHT; the others it takes as they come.
 enum TelegrammFeld {
     T_ZEIT, T_NR, T_LAUF, T_EMPFAENGER, T_NAME, T_ADRESSE, T_STATUS, T_RUFART, T_RUFART_TEXT, T_SIGNAL,
     T_LOW_BATT, T_PILOTTON_AUSFALL, T_K, T_POR, T_LEBENDMELDUNG, T_FELDER

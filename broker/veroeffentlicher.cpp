@@ -332,7 +332,7 @@ void Veroeffentlicher::Werk::verbinden()
     mosquitto_log_callback_set(m, bei_log);
     mosquitto_message_callback_set(m, bei_nachricht);
     mosquitto_max_inflight_messages_set(m, FENSTER + 16);
-    const std::string status = thema(einst, "status");
+    const std::string status = thema(einst, protokoll::STATUS);
     mosquitto_will_set(m, status.c_str(), 7, "offline", QOS, true);
     if (!einst.benutzer.empty())
         mosquitto_username_pw_set(m, einst.benutzer.c_str(), einst.passwort.c_str());
@@ -421,7 +421,7 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     // and every acknowledgement; the errors it is for come while connecting.
     mosquitto_log_callback_set(m, nullptr);
     w.zustand_setzen(Zustand::VERBUNDEN, "Broker verbunden");
-    const std::string status = thema(w.einst, "status");
+    const std::string status = thema(w.einst, protokoll::STATUS);
     mosquitto_publish(m, nullptr, status.c_str(), 6, "online", QOS, true);
     // A clean session forgets the subscriptions: made again on every connection.
     if (w.nachricht)
@@ -503,7 +503,7 @@ void Veroeffentlicher::Werk::senden()
     zeilen_senden();
     if (!leser.offen() && !datei_waehlen())
         return;
-    const std::string telegramm = thema(einst, "telegramm"), status = thema(einst, "status");
+    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), status = thema(einst, protokoll::STATUS);
     AusgangNachricht n;
     while (unterwegs.size() < FENSTER) {
         if (!leser.naechste(n)) {
@@ -619,7 +619,7 @@ void Veroeffentlicher::Werk::zeiger_sichern(bool jetzt)
 void Veroeffentlicher::Werk::abmelden()
 {
     // The end is said before the connection goes: a clean disconnect sends no last will.
-    const std::string status = thema(einst, "status");
+    const std::string status = thema(einst, protokoll::STATUS);
     offline_bestaetigt = false;
     if (mosquitto_publish(m, &offline_mid, status.c_str(), 7, "offline", QOS, true) == MOSQ_ERR_SUCCESS) {
         const auto bis = Uhr::now() + std::chrono::seconds(2);
