@@ -29,6 +29,20 @@ void wahr(std::string& out, std::string_view name, bool wert)
     out += wert ? "true" : "false";
 }
 
+// `wert` with at least `n` digits, then `danach` unless it is '\0'.
+void ziffern(std::string& out, unsigned wert, int n, char danach)
+{
+    char b[12];
+    int i = sizeof b;
+    do {
+        b[--i] = char('0' + wert % 10);
+        wert /= 10;
+    } while (wert || i > int(sizeof b) - n);
+    out.append(b + i, sizeof b - size_t(i));
+    if (danach)
+        out += danach;
+}
+
 void text(std::string& out, std::string_view name, std::string_view wert)
 {
     feld(out, name);
@@ -77,12 +91,19 @@ std::string iso_zeit(time_t zeit, unsigned ms)
         const std::tm l = ortszeit(zeit);
         const int64_t versatz = ortsversatz(zeit) / 60;
         const int64_t betrag = versatz < 0 ? -versatz : versatz;
-        char text[48];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.", l.tm_year + 1900, l.tm_mon + 1, l.tm_mday,
-                      l.tm_hour, l.tm_min, l.tm_sec);
-        s.vorn = text;
-        std::snprintf(text, sizeof text, "%c%02d:%02d", versatz < 0 ? '-' : '+', int(betrag / 60), int(betrag % 60));
-        s.hinten = text;
+        // Written digit by digit: a participant's row asks for seconds long
+        // past (its first telegram, its alive message), and formatting them
+        // through printf cost more than the rest of the row.
+        s.vorn.clear();
+        ziffern(s.vorn, unsigned(l.tm_year + 1900), 4, '-');
+        ziffern(s.vorn, unsigned(l.tm_mon + 1), 2, '-');
+        ziffern(s.vorn, unsigned(l.tm_mday), 2, 'T');
+        ziffern(s.vorn, unsigned(l.tm_hour), 2, ':');
+        ziffern(s.vorn, unsigned(l.tm_min), 2, ':');
+        ziffern(s.vorn, unsigned(l.tm_sec), 2, '.');
+        s.hinten.assign(1, versatz < 0 ? '-' : '+');
+        ziffern(s.hinten, unsigned(betrag / 60), 2, ':');
+        ziffern(s.hinten, unsigned(betrag % 60), 2, '\0');
         s.gueltig = true;
         s.zeit = zeit;
         s.hat_tz = tz != nullptr;
@@ -141,7 +162,10 @@ std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaen
 {
     using namespace protokoll;
     const auto& f = TEILNEHMER_FELDER;
-    std::string out = "{\"";
+    std::string out;
+    // A row is about 450 bytes: grown once, not piece by piece.
+    out.reserve(640);
+    out += "{\"";
     out += f[P_EMPFAENGER];
     out += "\":" + json_text(empfaenger);
     zahl(out, f[P_ADRESSE], w.adresse);

@@ -28,10 +28,12 @@ std::string thema(const BrokerEinstellungen& e, std::string_view blatt)
     return empfaenger_thema(e.standort, thema_teil(e.empfaenger), blatt);
 }
 
+std::string teilnehmer_vorne(const BrokerEinstellungen& e)
+{
+    return thema(e, protokoll::TEILNEHMER) + '/';
+}
+
 std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse)
 {
-    std::string t = thema(e, protokoll::TEILNEHMER);
-    t += '/';
-    t += std::to_string(adresse);
-    return t;
+    return teilnehmer_vorne(e) + std::to_string(adresse);
 }

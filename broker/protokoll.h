@@ -69,5 +69,6 @@ std::string standort_thema(const std::string& standort);
 std::string empfaenger_thema(const std::string& standort, const std::string& empfaenger, std::string_view blatt);
 // zev/<Standort>/<Empfänger>/<blatt> of this program's receiver.
 std::string thema(const BrokerEinstellungen& e, std::string_view blatt);
-// zev/<Standort>/<Empfänger>/teilnehmer/<Adresse>
+// zev/<Standort>/<Empfänger>/teilnehmer/, and with <Adresse>.
+std::string teilnehmer_vorne(const BrokerEinstellungen& e);
 std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse);

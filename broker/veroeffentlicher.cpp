@@ -64,7 +64,7 @@ struct Veroeffentlicher::Werk {
     Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g,
          Nachricht n)
         : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f)),
-          geaendert(std::move(g)), nachricht(std::move(n))
+          geaendert(std::move(g)), nachricht(std::move(n)), zeilen_vorne(teilnehmer_vorne(einst))
     {
     }
 
@@ -95,6 +95,7 @@ struct Veroeffentlicher::Werk {
     const std::function<Pfad()> eigenes;
     const std::function<void()> geaendert;
     const Nachricht nachricht;
+    const std::string zeilen_vorne;  // the topic of the rows without the address
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -546,6 +547,7 @@ void Veroeffentlicher::Werk::zeilen_senden()
     // calls back with its own locks held, and the callbacks take this one.
     const auto jetzt = Uhr::now();
     std::vector<std::pair<uint32_t, std::optional<TeilnehmerWerte>>> faellig;
+    std::string t = zeilen_vorne;
     {
         std::lock_guard<std::mutex> lock(mutex);
         // At the end what is left goes without waiting.
@@ -569,7 +571,8 @@ void Veroeffentlicher::Werk::zeilen_senden()
         }
     }
     for (const auto& [a, w] : faellig) {
-        const std::string t = teilnehmer_thema(einst, a);
+        t.resize(zeilen_vorne.size());
+        t += std::to_string(a);
         if (!w) {
             int mid = 0;
             if (mosquitto_publish(m, &mid, t.c_str(), 0, nullptr, QOS, true) == MOSQ_ERR_SUCCESS)
