@@ -26,6 +26,7 @@
 #include "common/textfile.h"
 #include "overview/bericht_html.h"
 #include "overview/exportformat.h"
+#include "overview/farben.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_csv.h"
 #include "overview/uebersicht_xlsx.h"
@@ -65,11 +66,14 @@ UebersichtListe::UebersichtListe(wxWindow* parent, const Uebersicht& modell)
         AppendColumn(wxString::FromUTF8(modell.spaltenname(s)), s == Uebersicht::BESTER ? wxLIST_FORMAT_LEFT
                                                                                          : wxLIST_FORMAT_RIGHT,
                      FromDIP(s == Uebersicht::BESTER ? 140 : 80));
-    // Red as the log's flagged rows; rows not heard recede.
-    rot_.SetTextColour(*wxRED);
-    grau_.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-    // Overdue or weak: needs a look, but is no flag of the participant's own.
-    auffaellig_.SetTextColour(wxColour(0xB3, 0x59, 0x00));
+    // The colours the workbook and the report give these rows too.
+    const auto farbe = [](Uebersicht::Hervorhebung h) {
+        const uint32_t rgb = zeilenfarbe(h);
+        return wxColour(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    };
+    rot_.SetTextColour(farbe(Uebersicht::Hervorhebung::FLAG));
+    grau_.SetTextColour(farbe(Uebersicht::Hervorhebung::NICHT_GEHOERT));
+    auffaellig_.SetTextColour(farbe(Uebersicht::Hervorhebung::AUFFAELLIG));
     selbst_zeichnen();
 }
 
@@ -169,11 +173,12 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     // A double-click or Enter on a row opens that participant's history.
     WxListe->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
         const size_t zeile = size_t(event.GetIndex());
-        const std::string adresse = modell_.text(zeile, Uebersicht::ADRESSE);
+        if (zeile >= modell_.zeilen())
+            return;
+        const Teilnehmerstand& t = modell_.teilnehmerstand(zeile);
         // The shared row of further unknown senders has no address of its own.
-        if (!adresse.empty())
-            static_cast<ZEV_DataLoggerFrm*>(GetParent())
-                ->verlauf_oeffnen(modell_.text(zeile, Uebersicht::NAME), uint32_t(std::stoul(adresse)));
+        if (!t.sammel)
+            static_cast<ZEV_DataLoggerFrm*>(GetParent())->verlauf_oeffnen(t.name, t.adresse);
     });
     Bind(wxEVT_CLOSE_WINDOW, &UebersichtFenster::OnClose, this);
     WxTimerFolgen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -258,9 +263,8 @@ void UebersichtFenster::aufnehmen()
     const long zeile = gewaehlt();
     if (zeile < 0 || !modell_.unbenannt(size_t(zeile)))
         return;
-    static_cast<ZEV_DataLoggerFrm*>(GetParent())
-        ->sender_aufnehmen(this, modell_.text(size_t(zeile), Uebersicht::NAME),
-                           uint32_t(std::stoul(modell_.text(size_t(zeile), Uebersicht::ADRESSE))));
+    const Teilnehmerstand& t = modell_.teilnehmerstand(size_t(zeile));
+    static_cast<ZEV_DataLoggerFrm*>(GetParent())->sender_aufnehmen(this, t.name, t.adresse);
 }
 
 void UebersichtFenster::spalten_anpassen()

@@ -1,12 +1,14 @@
 #include "overview/bericht_html.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "overview/farben.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_zellen.h"
+#include "standort/worte.h"
 
 namespace {
 
@@ -22,10 +24,7 @@ table { border-collapse: collapse; width: 100%; font-size: 9pt; }
 th, td { border-bottom: 1px solid #bbb; padding: 2px 5px; text-align: left; vertical-align: middle; white-space: nowrap; }
 th { background: #eee; }
 td.zahl, th.zahl { text-align: right; }
-tr.markiert td { color: #c00; }
-tr.auffaellig td { color: #b35900; }
 td.hinweise { white-space: normal; }
-tr.still td { color: #777; }
 p.keine { color: #555; margin: 0.2em 0; }
 svg { display: block; }
 @page { size: A4; margin: 15mm 12mm; }
@@ -36,6 +35,26 @@ svg { display: block; }
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 }
 )";
+
+// The rows' colours, as the window and the workbook show them.
+std::string zeilenstil()
+{
+    const std::pair<const char*, Uebersicht::Hervorhebung> klassen[] = {
+        {"markiert", Uebersicht::Hervorhebung::FLAG},
+        {"auffaellig", Uebersicht::Hervorhebung::AUFFAELLIG},
+        {"still", Uebersicht::Hervorhebung::NICHT_GEHOERT},
+    };
+    std::string s;
+    for (const auto& [klasse, h] : klassen)
+        s += std::string("tr.") + klasse + " td { color: " + farbe_css(zeilenfarbe(h)) + "; }\n";
+    return s;
+}
+
+// The report's text of a time: "16.12.2026 00:56:02", empty for none.
+std::string zeit_text(const Zellwert& w)
+{
+    return w.leer ? std::string() : zeitpunkt_deutsch(zeitpunkt(w.zeit));
+}
 
 // Last value as a dark mark, lowest to highest as a band, on the scale 0 to 255.
 std::string signal_balken(int letzter, int min, int max)
@@ -53,6 +72,17 @@ std::string signal_balken(int letzter, int min, int max)
 std::string zelle(const std::string& text, bool zahl = false)
 {
     return std::string(zahl ? "<td class=\"zahl\">" : "<td>") + html_text(text) + "</td>";
+}
+
+// A cell of the overview's column `spalte` at row `z`, as the report writes it.
+std::string zelle(const Uebersicht& u, size_t z, int spalte)
+{
+    const Zellwert w = u.wert(z, spalte);
+    switch (w.art) {
+    case Zellart::ZAHL: return zelle(w.leer ? std::string() : std::to_string(w.zahl), true);
+    case Zellart::ZEIT: return zelle(zeit_text(w));
+    default: return zelle(w.text);
+    }
 }
 
 std::string kopf(const std::vector<std::pair<const char*, bool>>& spalten)
@@ -83,20 +113,14 @@ std::string liste(const Uebersicht& u, const std::string& titel, Bedingung gehoe
         if (!gehoert_dazu(z))
             continue;
         ++n;
-        zeilen += "<tr" + zeilenklasse(u, z) + ">" + zelle(u.text(z, Uebersicht::NAME)) +
-                  zelle(u.text(z, Uebersicht::ADRESSE), true) +
-                  zelle(zeit_deutsch(u.text(z, Uebersicht::ZULETZT))) + "</tr>\n";
+        zeilen += "<tr" + zeilenklasse(u, z) + ">" + zelle(u, z, Uebersicht::NAME) +
+                  zelle(u, z, Uebersicht::ADRESSE) + zelle(u, z, Uebersicht::ZULETZT) + "</tr>\n";
     }
     std::string s = "<h2>" + html_text(titel) + " (" + std::to_string(n) + ")</h2>\n";
     if (!n)
         return s + "<p class=\"keine\">keine</p>\n";
     return s + "<table>" + kopf({{"Name", false}, {"Adresse", true}, {"Zuletzt", false}}) + "<tbody>\n" + zeilen +
            "</tbody></table>\n";
-}
-
-bool zustand_hat(const Uebersicht& u, size_t z, const char* wort)
-{
-    return u.text(z, Uebersicht::ZUSTAND).find(wort) != std::string::npos;
 }
 
 } // namespace
@@ -123,12 +147,15 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
     std::string ort;
     for (const std::string& d : u.dateien())
         ort += (ort.empty() ? "" : ", ") + d;
-    const std::string zeitraum = u.erstes().empty() ? std::string("keine Telegramme")
-                                                    : zeit_deutsch(u.erstes()) + " bis " + zeit_deutsch(u.letztes());
+    const Standort& standort = u.standort();
+    const std::string zeitraum = standort.telegramme()
+                                     ? zeitpunkt_deutsch(zeitpunkt(standort.erstes_ms())) + " bis " +
+                                           zeitpunkt_deutsch(zeitpunkt(standort.letztes_ms()))
+                                     : std::string("keine Telegramme");
 
     const std::string titel = html_text("Pr\xC3\xBC" "fbericht" + (ort.empty() ? "" : " " + ort));
     std::string s = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n";
-    s += "<title>" + titel + "</title>\n<style>" + STIL + "</style>\n</head>\n<body>\n";
+    s += "<title>" + titel + "</title>\n<style>" + STIL + zeilenstil() + "</style>\n</head>\n<body>\n";
     s += "<h1>" + titel + "</h1>\n";
     // The threshold the weak participants were judged by.
     const std::string schwelle = std::to_string(u.signal_schwelle());
@@ -139,14 +166,24 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
          "</p>\n";
     s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
 
-    s += liste(u, "Nicht geh\xC3\xB6rt", [&u](size_t z) { return !u.gehoert(z); });
-    s += liste(u, "Low batt", [&u](size_t z) { return zustand_hat(u, z, "low batt"); });
-    s += liste(u, "Pilotton Ausfall", [&u](size_t z) { return zustand_hat(u, z, "Pilotton"); });
-    s += liste(u, "Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig",
-               [&u](size_t z) { return zustand_hat(u, z, "\xC3\xBC" "berf\xC3\xA4llig"); });
-    if (u.signal_schwelle())
-        s += liste(u, "Schwaches Signal unter " + schwelle,
-                   [&u](size_t z) { return zustand_hat(u, z, "schwaches Signal"); });
+    // The lists by the participants' states, headed by the states' words.
+    const auto gross = [](const char* wort) {
+        std::string t = wort;
+        t[0] = char(std::toupper(uint8_t(t[0])));
+        return t;
+    };
+    const auto hat = [&u](size_t z, Zustand zustand) {
+        const std::vector<Zustand> gilt = zustaende(u.teilnehmerstand(z));
+        return std::find(gilt.begin(), gilt.end(), zustand) != gilt.end();
+    };
+    s += liste(u, gross(WORT_NICHT_GEHOERT), [&u](size_t z) { return !u.gehoert(z); });
+    for (const Zustandswort& w : ZUSTANDSWORTE) {
+        if (w.zustand == Zustand::SCHWACH && !u.signal_schwelle())
+            continue;
+        const std::string titel =
+            w.zustand == Zustand::SCHWACH ? gross(w.wort) + " unter " + schwelle : gross(w.wort);
+        s += liste(u, titel, [&hat, &w](size_t z) { return hat(z, w.zustand); });
+    }
 
     s += "<h2>Alle Teilnehmer (" + std::to_string(u.zeilen()) + ")</h2>\n<table>";
     s += kopf({{"Name", false},
@@ -161,18 +198,16 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
                {"Hinweise", false}});
     s += "<tbody>\n";
     for (size_t z = 0; z < u.zeilen(); ++z) {
-        s += "<tr" + zeilenklasse(u, z) + ">" + zelle(u.text(z, Uebersicht::NAME)) +
-             zelle(u.text(z, Uebersicht::ADRESSE), true) + zelle(u.text(z, Uebersicht::TELEGRAMME), true) +
-             zelle(zeit_deutsch(u.text(z, Uebersicht::ZULETZT)));
-        for (int spalte : {Uebersicht::SIGNAL, Uebersicht::SIGNAL_MIN, Uebersicht::SIGNAL_MAX})
-            s += zelle(u.text(z, spalte), true);
+        s += "<tr" + zeilenklasse(u, z) + ">";
+        for (int spalte : {Uebersicht::NAME, Uebersicht::ADRESSE, Uebersicht::TELEGRAMME, Uebersicht::ZULETZT,
+                           Uebersicht::SIGNAL, Uebersicht::SIGNAL_MIN, Uebersicht::SIGNAL_MAX})
+            s += zelle(u, z, spalte);
         s += "<td>";
-        if (u.gehoert(z))
-            s += signal_balken(std::atoi(u.text(z, Uebersicht::SIGNAL).c_str()),
-                               std::atoi(u.text(z, Uebersicht::SIGNAL_MIN).c_str()),
-                               std::atoi(u.text(z, Uebersicht::SIGNAL_MAX).c_str()));
-        s += "</td>" + zelle(u.text(z, Uebersicht::ZUSTAND)) + "<td class=\"hinweise\">" +
-             html_text(u.text(z, Uebersicht::HINWEISE)) + "</td></tr>\n";
+        const Teilnehmerstand& t = u.teilnehmerstand(z);
+        if (t.gehoert())
+            s += signal_balken(t.signal, t.signal_min, t.signal_max);
+        s += "</td>" + zelle(u, z, Uebersicht::ZUSTAND) + "<td class=\"hinweise\">" +
+             html_text(u.wert(z, Uebersicht::HINWEISE).text) + "</td></tr>\n";
     }
     s += "</tbody></table>\n</body>\n</html>\n";
     return s;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "overview/uebersicht_zellen.h"
 #include "standort/worte.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool Uebersicht::unbenannt(size_t zeile) const
 {
     if (zeile >= zeilen())
         return false;
-    const Teilnehmerstand& z = stand(zeile);
+    const Teilnehmerstand& z = teilnehmerstand(zeile);
     return !z.verzeichnis && !z.sammel;
 }
 
@@ -215,19 +216,19 @@ void Uebersicht::ordnen()
 
 bool Uebersicht::gehoert(size_t zeile) const
 {
-    return zeile < zeilen() && stand(zeile).gehoert();
+    return zeile < zeilen() && teilnehmerstand(zeile).gehoert();
 }
 
 bool Uebersicht::markiert(size_t zeile) const
 {
-    return zeile < zeilen() && stand(zeile).markiert();
+    return zeile < zeilen() && teilnehmerstand(zeile).markiert();
 }
 
 Uebersicht::Hervorhebung Uebersicht::hervorhebung(size_t zeile) const
 {
     if (zeile >= zeilen())
         return Hervorhebung::KEINE;
-    const Teilnehmerstand& z = stand(zeile);
+    const Teilnehmerstand& z = teilnehmerstand(zeile);
     if (!z.telegramme)
         return Hervorhebung::NICHT_GEHOERT;
     if (z.markiert())
@@ -240,7 +241,7 @@ std::string Uebersicht::text(size_t zeile, int spalte) const
     // A view may ask for a row it still counts before it follows a change.
     if (zeile >= zeilen())
         return std::string();
-    return zelle(stand(zeile), spalte);
+    return zelle(teilnehmerstand(zeile), spalte);
 }
 
 std::vector<std::string> Uebersicht::texte_von(const Telegramm& t) const
@@ -253,29 +254,49 @@ std::vector<std::string> Uebersicht::texte_von(const Telegramm& t) const
     return texte;
 }
 
-std::string Uebersicht::zelle(const Teilnehmerstand& z, int spalte) const
+Zellwert Uebersicht::wert(const Teilnehmerstand& z, int spalte) const
 {
-    const auto signal = [&z](uint8_t wert) { return z.telegramme ? std::to_string(wert) : std::string(); };
-    const auto zahl = [](int s) { return s < 0 ? std::string() : std::to_string(s); };
-    // Times as the log row shows them.
-    const auto zeit = [](Zeit_ms ms) { return zeitstempel_text(time_t(sekunde_von(ms))); };
+    const auto signal = [&z](uint8_t wert) { return z.telegramme ? Zellwert::als_zahl(wert) : Zellwert::als_zeit(0); };
+    const auto signal_bei = [](int s) { return s < 0 ? Zellwert::als_zeit(0) : Zellwert::als_zahl(s); };
+    Zellwert w;
     switch (spalte) {
-    case NAME: return z.name;
-    case ADRESSE: return z.sammel ? std::string() : std::to_string(z.adresse);
-    case TELEGRAMME: return std::to_string(z.telegramme);
-    case ZULETZT: return z.zuletzt_nr ? zeit(z.zuletzt_ms) : std::string();
-    case LEBENDMELDUNG: return z.lebend_nr ? zeit(z.lebend_ms) : std::string();
-    case SIGNAL: return signal(z.signal);
-    case SIGNAL_MIN: return signal(z.signal_min);
-    case SIGNAL_MAX: return signal(z.signal_max);
-    case ZUSTAND: return zustand_text(z);
-    case HINWEISE: return hinweise_text(z);
+    case NAME: return Zellwert::als_text(z.name);
+    case ADRESSE: w = z.sammel ? Zellwert() : Zellwert::als_zahl(z.adresse); break;
+    case TELEGRAMME: return Zellwert::als_zahl(int64_t(z.telegramme));
+    case ZULETZT: return z.zuletzt_nr ? Zellwert::als_zeit(z.zuletzt_ms) : Zellwert::als_zeit(0);
+    case LEBENDMELDUNG: return z.lebend_nr ? Zellwert::als_zeit(z.lebend_ms) : Zellwert::als_zeit(0);
+    case SIGNAL: w = signal(z.signal); break;
+    case SIGNAL_MIN: w = signal(z.signal_min); break;
+    case SIGNAL_MAX: w = signal(z.signal_max); break;
+    case ZUSTAND: return Zellwert::als_text(zustand_text(z));
+    case HINWEISE: return Zellwert::als_text(hinweise_text(z));
     case BESTER: {
         const size_t r = z.bester();
-        return r == SIZE_MAX ? std::string() : empfaenger()[r];
+        return Zellwert::als_text(r == SIZE_MAX ? std::string() : empfaenger()[r]);
     }
-    case SIGNAL_DORT: return zahl(z.signal_bei(z.bester()));
-    default: return zahl(spalte >= JE_EMPFAENGER ? z.signal_bei(size_t(spalte - JE_EMPFAENGER)) : -1);
+    case SIGNAL_DORT: w = signal_bei(z.signal_bei(z.bester())); break;
+    default: w = signal_bei(spalte >= JE_EMPFAENGER ? z.signal_bei(size_t(spalte - JE_EMPFAENGER)) : -1); break;
+    }
+    // An empty number is a number column all the same.
+    w.art = Zellart::ZAHL;
+    return w;
+}
+
+Zellwert Uebersicht::wert(size_t zeile, int spalte) const
+{
+    return zeile < zeilen() ? wert(teilnehmerstand(zeile), spalte) : Zellwert();
+}
+
+std::string Uebersicht::zelle(const Teilnehmerstand& z, int spalte) const
+{
+    const Zellwert w = wert(z, spalte);
+    if (w.leer)
+        return std::string();
+    switch (w.art) {
+    case Zellart::ZAHL: return std::to_string(w.zahl);
+    // As the log row shows the time.
+    case Zellart::ZEIT: return zeitstempel_text(time_t(sekunde_von(w.zeit)));
+    default: return w.text;
     }
 }
 

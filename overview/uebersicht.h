@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calllog/telegram.h"
+#include "overview/uebersicht_zellen.h"
 #include "standort/standort.h"
 
 class Uebersicht {
@@ -91,7 +92,7 @@ public:
     // The window's text of a cell.
     std::string text(size_t zeile, int spalte) const;
     // The participant at that place, as the model holds it.
-    const Teilnehmerstand& stand(size_t zeile) const { return standort_.stand(reihenfolge_[zeile]); }
+    const Teilnehmerstand& teilnehmerstand(size_t zeile) const { return standort_.stand(reihenfolge_[zeile]); }
     // The texts of the row that telegram `t` counted for, by column; empty when it counted for none.
     std::vector<std::string> texte_von(const Telegramm& t) const;
     bool gehoert(size_t zeile) const;
@@ -117,7 +118,10 @@ public:
     // Told of every change of the model (see Standort::beobachten).
     void beobachten(std::function<void(const Aenderungen&)> beobachter) { standort_.beobachten(std::move(beobachter)); }
 
-    // The text of a cell for the window, from the participant's values.
+    // What a cell holds, as a value; each file makes its own text of it.
+    Zellwert wert(size_t zeile, int spalte) const;
+    Zellwert wert(const Teilnehmerstand& z, int spalte) const;
+    // The window's text of a cell: numbers in decimal, times as the log shows them.
     std::string zelle(const Teilnehmerstand& z, int spalte) const;
 
 private:

@@ -25,16 +25,17 @@ void text_feld(std::string& out, const std::string& text)
     out += '"';
 }
 
-void feld(std::string& out, const std::string& text, Zellart art)
+// The CSV's text of a cell.
+void feld(std::string& out, const Zellwert& w)
 {
-    Zeitpunkt z;
-    if (art == Zellart::ZAHL || text.empty())
-        out += text;
-    else if (art == Zellart::ZEIT && zeitpunkt_lesen(text, z))
-        // Unquoted, in the order a spreadsheet reads as date and time.
-        out += zeitpunkt_iso(z);
-    else
-        text_feld(out, text);
+    if (w.leer)
+        return;
+    switch (w.art) {
+    case Zellart::ZAHL: out += std::to_string(w.zahl); break;
+    // Unquoted, in the order a spreadsheet reads as date and time.
+    case Zellart::ZEIT: out += zeitpunkt_iso(zeitpunkt(w.zeit)); break;
+    default: text_feld(out, w.text);
+    }
 }
 
 } // namespace
@@ -53,7 +54,7 @@ std::string uebersicht_csv(const Uebersicht& u)
         for (int s = 0; s < spalten; ++s) {
             if (s)
                 out += ';';
-            feld(out, u.text(z, s), zellart(s));
+            feld(out, u.wert(z, s));
         }
         out += "\r\n";
     }

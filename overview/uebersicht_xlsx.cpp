@@ -11,19 +11,24 @@
 #include <system_error>
 
 #include "common/c_pfad.h"
+#include "overview/farben.h"
 #include "overview/uebersicht.h"
 
 namespace {
 
-// In the order of Uebersicht::Hervorhebung, as in the window.
-constexpr lxw_color_t FARBEN[] = {LXW_COLOR_BLACK, 0xFF0000, 0x808080, 0xB35900};
-constexpr int FARBANZAHL = sizeof FARBEN / sizeof FARBEN[0];
+constexpr int FARBANZAHL = sizeof ZEILENFARBEN / sizeof ZEILENFARBEN[0];
 const char ZEITFORMAT[] = "dd.mm.yyyy hh:mm:ss";
 
 // Characters, not bytes: what a column must be wide for.
 size_t zeichen(const std::string& utf8)
 {
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
+}
+
+// Characters of the text a number shows.
+size_t stellen(int64_t zahl)
+{
+    return std::to_string(zahl).size();
 }
 
 lxw_datetime datum(const Zeitpunkt& z)
@@ -40,8 +45,8 @@ struct Formate {
             zeit[f] = workbook_add_format(mappe);
             format_set_num_format(zeit[f], ZEITFORMAT);
             if (f) {
-                format_set_font_color(text[f], FARBEN[f]);
-                format_set_font_color(zeit[f], FARBEN[f]);
+                format_set_font_color(text[f], ZEILENFARBEN[f]);
+                format_set_font_color(zeit[f], ZEILENFARBEN[f]);
             }
         }
         fett = workbook_add_format(mappe);
@@ -50,19 +55,27 @@ struct Formate {
     lxw_format *text[FARBANZAHL], *zeit[FARBANZAHL], *fett;
 };
 
-bool schreiben(lxw_worksheet* blatt, lxw_row_t zeile, lxw_col_t spalte, const std::string& text, Zellart art,
-               const Formate& f, int farbe)
+bool schreiben(lxw_worksheet* blatt, lxw_row_t zeile, lxw_col_t spalte, const Zellwert& w, const Formate& f, int farbe)
 {
-    if (text.empty())
+    if (w.leer)
         return worksheet_write_blank(blatt, zeile, spalte, f.text[farbe]) == LXW_NO_ERROR;
-    Zeitpunkt z;
-    if (art == Zellart::ZEIT && zeitpunkt_lesen(text, z)) {
-        lxw_datetime d = datum(z);
+    switch (w.art) {
+    case Zellart::ZEIT: {
+        lxw_datetime d = datum(zeitpunkt(w.zeit));
         return worksheet_write_datetime(blatt, zeile, spalte, &d, f.zeit[farbe]) == LXW_NO_ERROR;
     }
-    if (art == Zellart::ZAHL)
-        return worksheet_write_number(blatt, zeile, spalte, std::strtod(text.c_str(), nullptr), f.text[farbe]) == LXW_NO_ERROR;
-    return worksheet_write_string(blatt, zeile, spalte, text.c_str(), f.text[farbe]) == LXW_NO_ERROR;
+    case Zellart::ZAHL:
+        return worksheet_write_number(blatt, zeile, spalte, double(w.zahl), f.text[farbe]) == LXW_NO_ERROR;
+    default: return worksheet_write_string(blatt, zeile, spalte, w.text.c_str(), f.text[farbe]) == LXW_NO_ERROR;
+    }
+}
+
+// The characters a column must be wide for.
+size_t breite_von(const Zellwert& w)
+{
+    if (w.leer)
+        return 0;
+    return w.art == Zellart::ZEIT ? 19 : w.art == Zellart::ZAHL ? stellen(w.zahl) : zeichen(w.text);
 }
 
 bool teilnehmer_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u)
@@ -82,9 +95,9 @@ bool teilnehmer_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u
     for (size_t z = 0; z < u.zeilen() && ok; ++z) {
         const int farbe = int(u.hervorhebung(z));
         for (int s = 0; s < spalten; ++s) {
-            const std::string text = u.text(z, s);
-            ok &= schreiben(blatt, lxw_row_t(z + 1), lxw_col_t(s), text, zellart(s), f, farbe);
-            breite[s] = std::max(breite[s], zellart(s) == Zellart::ZEIT && !text.empty() ? 19 : zeichen(text));
+            const Zellwert w = u.wert(z, s);
+            ok &= schreiben(blatt, lxw_row_t(z + 1), lxw_col_t(s), w, f, farbe);
+            breite[s] = std::max(breite[s], breite_von(w));
         }
     }
     for (int s = 0; s < spalten; ++s)
@@ -102,23 +115,24 @@ bool info_blatt(lxw_workbook* mappe, const Formate& f, const Uebersicht& u, cons
     std::string dateien;
     for (const std::string& d : u.dateien())
         dateien += (dateien.empty() ? "" : ", ") + d;
-    struct Angabe {
+    const Standort& standort = u.standort();
+    const bool gehoert = standort.telegramme() > 0;
+    const struct Angabe {
         const char* name;
-        std::string wert;
-        Zellart art;
+        Zellwert wert;
     } angaben[] = {
-        {"Von", u.erstes(), Zellart::ZEIT},
-        {"Bis", u.letztes(), Zellart::ZEIT},
-        {"Verzeichnis", dateien, Zellart::TEXT},
-        {"Programm", a.programm, Zellart::TEXT},
-        {"Zusammenfassung", u.zusammenfassung(), Zellart::TEXT},
-        {"Schwaches Signal unter", std::to_string(u.signal_schwelle()), Zellart::ZAHL},
+        {"Von", Zellwert::als_zeit(gehoert ? standort.erstes_ms() : 0)},
+        {"Bis", Zellwert::als_zeit(gehoert ? standort.letztes_ms() : 0)},
+        {"Verzeichnis", Zellwert::als_text(dateien)},
+        {"Programm", Zellwert::als_text(a.programm)},
+        {"Zusammenfassung", Zellwert::als_text(u.zusammenfassung())},
+        {"Schwaches Signal unter", Zellwert::als_zahl(u.signal_schwelle())},
     };
     bool ok = true;
     lxw_row_t zeile = 0;
     for (const Angabe& angabe : angaben) {
         ok &= worksheet_write_string(blatt, zeile, 0, angabe.name, f.fett) == LXW_NO_ERROR;
-        ok &= schreiben(blatt, zeile++, 1, angabe.wert, angabe.art, f, 0);
+        ok &= schreiben(blatt, zeile++, 1, angabe.wert, f, 0);
     }
     ok &= worksheet_write_string(blatt, zeile, 0, "Erstellt", f.fett) == LXW_NO_ERROR;
     lxw_datetime erstellt = datum(a.erstellt);

@@ -217,6 +217,7 @@ const Aenderungen& Standort::verzeichnis_setzen(const std::vector<Verzeichnisein
         unbekannte_ += !rows_[i].verzeichnis;
     }
     alle_geaendert();
+    naechste_frist2_ = INT64_MIN;
     // New records get their places; the first record of each address, in table order, takes the unnamed telegrams.
     verzeichnis_aufnehmen(eintraege);
     adressen_.clear();
@@ -371,6 +372,8 @@ void Standort::aufnehmen(const Telegramm& t, const std::string& name, bool unben
             z.periode_gelernt_s = z.periode_gelernt_s ? std::min(z.periode_gelernt_s, abstand) : abstand;
         z.eigene_lebend_ms = ms;
         z.ueberfaellig = false;
+        if (z.periode_s())
+            naechste_frist2_ = std::min(naechste_frist2_, 2 * sekunde + 3 * z.periode_s());
         lebend_offen_ = i;
         lebend_offen_s_ = sekunde;
     } else if (t.modus == ACK_LEBENDMELDUNG && gewaehrte_periode(t.status) && lebend_offen_ != SIZE_MAX) {
@@ -378,6 +381,7 @@ void Standort::aufnehmen(const Telegramm& t, const std::string& name, bool unben
         if (sekunde >= lebend_offen_s_ && sekunde - lebend_offen_s_ <= ANTWORT_S) {
             rows_[lebend_offen_].periode_gewaehrt_s = gewaehrte_periode(t.status);
             geaendert(lebend_offen_);
+            naechste_frist2_ = INT64_MIN;
         }
         lebend_offen_ = SIZE_MAX;
     }
@@ -397,12 +401,23 @@ const Aenderungen& Standort::pruefen(Zeit_ms jetzt_ms)
 {
     beginnen();
     const int64_t jetzt = sekunde_von(jetzt_ms);
+    // Before the earliest time one can become overdue, nothing to look at:
+    // a check at every telegram costs as little as one a second.
+    if (2 * jetzt <= naechste_frist2_)
+        return melden();
+    naechste_frist2_ = INT64_MAX;
     for (size_t i = 0; i < rows_.size(); ++i) {
         Teilnehmerstand& z = rows_[i];
         const int64_t periode = z.periode_s();
         const int64_t lebend = sekunde_von(z.eigene_lebend_ms);
         // Without a known period nobody can say it is late.
-        const bool ueberfaellig = periode && z.eigene_lebend_ms && 2 * (jetzt - lebend) > 3 * periode;
+        if (!periode || !z.eigene_lebend_ms)
+            continue;
+        // Overdue when 2 * (jetzt - lebend) > 3 * periode.
+        const int64_t frist2 = 2 * lebend + 3 * periode;
+        const bool ueberfaellig = 2 * jetzt > frist2;
+        if (!ueberfaellig)
+            naechste_frist2_ = std::min(naechste_frist2_, frist2);
         if (ueberfaellig == z.ueberfaellig)
             continue;
         z.ueberfaellig = ueberfaellig;
@@ -440,6 +455,7 @@ const Aenderungen& Standort::zuruecksetzen()
     lebend_offen_ = SIZE_MAX;
     empfangen_ = 0;
     erstes_ms_ = letztes_ms_ = 0;
+    naechste_frist2_ = INT64_MIN;
     alle_geaendert();
     return melden();
 }
@@ -452,6 +468,7 @@ Standortzahlen Standort::zahlen() const
         n.gehoert += z.verzeichnis && z.telegramme;
         n.low_batt += z.low_batt;
         n.pilotton += z.pilotton;
+        n.markiert += z.markiert();
         n.ueberfaellig += z.ueberfaellig;
         n.schwach += z.schwach;
     }

@@ -118,8 +118,8 @@ struct Teilnehmerstand {
     {
         return r < empfang.size() && empfang[r].telegramme ? int(empfang[r].signal) : -1;
     }
-    // Its mark for the internal state, not only what a view shows: a restart's replay must match it.
-    // Everything, the places counted among the receivers included.
+    // Equal in everything, what only the model keeps included: a replay after
+    // a restart must match the live model (a receiver that never heard it counts as absent).
     bool operator==(const Teilnehmerstand& b) const;
     bool operator!=(const Teilnehmerstand& b) const { return !(*this == b); }
 
@@ -155,6 +155,7 @@ struct Aenderungen {
 struct Standortzahlen {
     size_t verzeichnis = 0, gehoert = 0;  // directory records, those heard
     size_t low_batt = 0, pilotton = 0, ueberfaellig = 0, schwach = 0;
+    size_t markiert = 0;  // with either flag
     size_t unbekannte = 0;  // unknown senders with a place of their own
     bool mehr_unbekannte = false;  // and more in the shared row
 };
@@ -167,7 +168,7 @@ public:
     static constexpr int SIGNAL_SCHWELLE = 40;
 
     // Each call below returns what it changed; it stays readable as
-    // aenderungen() until the next call that changes something.
+    // aenderungen() until the next of these calls.
 
     // Adds a participant not yet heard for each record whose name and address have none.
     const Aenderungen& verzeichnis_uebernehmen(const std::vector<Verzeichniseintrag>& eintraege);
@@ -188,7 +189,12 @@ public:
     const Aenderungen& empfangen(const Telegramm& t, const std::string& name, const std::string& empfaenger);
     // Judges the alive messages at `jetzt_ms`: a participant whose last one is
     // more than 1.5 periods ago (whole seconds) is overdue. Says who became
-    // overdue or stopped being so; call it every second.
+    // overdue or stopped being so; call it every second. Only this clock says
+    // overdue: a telegram never does. It costs next to nothing until the
+    // earliest one can become overdue, so a replay of a walk's stored
+    // telegrams calls it with each one's arrival before feeding it, and ends
+    // as the live model did (up to a check and an alive message in the same
+    // second, which live may have taken in either order).
     const Aenderungen& pruefen(Zeit_ms jetzt_ms);
     // Everything back to "not heard"; unknown senders go. Places move (alle).
     const Aenderungen& zuruecksetzen();
@@ -251,6 +257,9 @@ private:
     // grants it a period: its place, or SIZE_MAX, and its time in seconds.
     size_t lebend_offen_ = SIZE_MAX;
     int64_t lebend_offen_s_ = 0;
+    // Twice the second after which the earliest participant not yet overdue
+    // becomes so (or earlier: a check then looks at all).
+    int64_t naechste_frist2_ = INT64_MIN;
     std::vector<std::string> dateien_;
     std::vector<std::string> empfaenger_{std::string()};
     Aenderungen aenderungen_;

@@ -550,33 +550,23 @@ TEST(UebersichtDateiname, YearCountsFrom2000LikeTheLog)
     }
 }
 
-TEST(UebersichtZeitpunkt, OnlyTheLogsTimeStampsAreTimes)
+TEST(UebersichtZeitpunkt, TimesAsTheFilesWriteThem)
 {
-    struct Fall {
-        const char *text, *iso;  // iso nullptr: no time stamp
-    } faelle[] = {
-        {"2026/12/16 00:56:02", "2026-12-16 00:56:02"},
-        {"20100/01/02 03:04:05", "2100-01-02 03:04:05"},
-        {"20255/12/31 23:59:59", "2255-12-31 23:59:59"},
-        {"2000/01/01 00:00:00", "2000-01-01 00:00:00"},
-        {"20256/01/01 00:00:00", nullptr},
-        {"20026/01/01 00:00:00", nullptr},
-        {"2026/13/01 00:00:00", nullptr},
-        {"2026/12/16 24:00:00", nullptr},
-        {"2026/12/16 00:56:02 ", nullptr},
-        {"2026/12/16 0:56:02", nullptr},
-        {"2026-12-16 00:56:02", nullptr},
-        {"", nullptr},
-    };
-    for (const Fall& f : faelle) {
-        Zeitpunkt z;
-        ASSERT_EQ(zeitpunkt_lesen(f.text, z), f.iso != nullptr) << f.text;
-        if (f.iso) {
-            EXPECT_EQ(zeitpunkt_iso(z), f.iso);
-        }
+    // The files take the model's times, not the log's text of them, whose
+    // year counts from 2000 in 8 bits: every year stays what it is.
+    for (const char* iso : {"2026-12-16 00:56:02", "2100-01-02 03:04:05", "2255-12-31 23:59:59",
+                            "2256-01-01 00:00:00", "1999-12-31 23:59:59"}) {
+        std::tm local{};
+        ASSERT_EQ(std::sscanf(iso, "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                              &local.tm_hour, &local.tm_min, &local.tm_sec),
+                  6);
+        local.tm_year -= 1900;
+        local.tm_mon -= 1;
+        local.tm_isdst = -1;
+        const Zeit_ms ms = Zeit_ms(std::mktime(&local)) * 1000 + 999;
+        EXPECT_EQ(zeitpunkt_iso(zeitpunkt(ms)), iso);
     }
-    EXPECT_EQ(zeit_deutsch("2026/12/16 00:56:02"), "16.12.2026 00:56:02");
-    EXPECT_EQ(zeit_deutsch("gestern"), "gestern");
+    EXPECT_EQ(zeitpunkt_deutsch({2026, 12, 16, 0, 56, 2}), "16.12.2026 00:56:02");
 }
 
 TEST(UebersichtVerzeichnis, RecordsAsTheLogNamesThem)
