@@ -28,6 +28,7 @@ class UebersichtFenster;
 class VerzeichnisFenster;
 struct Umbenennung;
 class Veroeffentlicher;
+class Teilnehmerabgleich;
 class Empfangsschlange;
 class SuchFenster;
 
@@ -182,11 +183,11 @@ private:
     std::unique_ptr<Uebersicht> uebersicht_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
-    // The model's changes go to the broker (told once per frame, whichever broker runs).
-    bool broker_beobachtet_ = false;
-    // The alive messages judged every second while a broker is set, so that
-    // an overdue reaches it with the overview window closed too.
-    std::unique_ptr<wxTimer> broker_pruef_takt_;
+    // What the model changed, on its way to the broker's rows (made once per frame).
+    std::shared_ptr<Teilnehmerabgleich> broker_abgleich_;
+    // While a broker is set: hands those changes over, and judges the alive
+    // messages, so that an overdue reaches it with the overview window closed too.
+    std::unique_ptr<wxTimer> broker_zeilen_takt_;
     // The followed receivers' telegrams on their way from the broker to the
     // overview, which takes them on its own timer.
     std::shared_ptr<Empfangsschlange> gefolgt_;

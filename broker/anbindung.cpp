@@ -18,8 +18,11 @@
 
 namespace {
 
-// The alive messages are judged this often, as the overview window does.
-constexpr std::chrono::milliseconds PRUEF_ABSTAND{1000};
+// The model's changes go to the publisher this often, and the alive messages
+// are judged as often (the model skips ahead to its next deadline): a row
+// follows its participant this much later at most, besides the publisher's
+// once a second.
+constexpr std::chrono::milliseconds ZEILEN_ABSTAND{100};
 // The followed receivers' telegrams reach the overview this often.
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 
@@ -64,17 +67,20 @@ void ZEV_DataLoggerFrm::broker_starten()
         std::move(nachricht));
     uebersicht_->verbindung_setzen(broker_->zustand_text());
     // Every participant known so far, heard or not; then what the model changes.
-    broker_->teilnehmer_alle(alle_teilnehmer_werte(uebersicht_->standort()));
-    if (!broker_beobachtet_) {
-        broker_beobachtet_ = true;
+    if (!broker_abgleich_) {
+        broker_abgleich_ = std::make_shared<Teilnehmerabgleich>();
         uebersicht_->beobachten([this](const Aenderungen& a) {
             if (broker_)
-                teilnehmer_weitergeben(uebersicht_->standort(), a, *broker_);
+                broker_abgleich_->notieren(a);
         });
     }
-    broker_pruef_takt_ = std::make_unique<wxTimer>();
-    broker_pruef_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { uebersicht_->pruefen(std::time(nullptr)); });
-    broker_pruef_takt_->Start(int(PRUEF_ABSTAND.count()));
+    broker_abgleich_->alle(uebersicht_->standort(), *broker_);
+    broker_zeilen_takt_ = std::make_unique<wxTimer>();
+    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        uebersicht_->pruefen(std::time(nullptr));
+        broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
+    });
+    broker_zeilen_takt_->Start(int(ZEILEN_ABSTAND.count()));
 }
 
 void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
@@ -95,8 +101,11 @@ void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 
 void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
-    broker_pruef_takt_.reset();
+    broker_zeilen_takt_.reset();
     broker_folgen_takt_.reset();
+    // The last changes go with what is left.
+    if (broker_)
+        broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
     if (broker_)
         broker_->beenden(grenze);
     broker_.reset();

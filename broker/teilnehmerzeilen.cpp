@@ -44,20 +44,55 @@ std::vector<TeilnehmerWerte> alle_teilnehmer_werte(const Standort& s)
     return alle;
 }
 
-void teilnehmer_weitergeben(const Standort& s, const Aenderungen& a, Veroeffentlicher& v)
+void Teilnehmerabgleich::notieren(const Aenderungen& a)
 {
+    if (alle_)
+        return;
     if (a.alle) {
-        v.teilnehmer_alle(alle_teilnehmer_werte(s));
+        // Places moved: what was noted of them means nothing now.
+        alle_ = true;
+        plaetze_.clear();
+        notiert_.clear();
+        entfernt_.clear();
         return;
     }
-    // Removals first: a participant that comes with the same change at that
-    // address keeps its row.
     for (const Abgang& g : a.entfernt)
         if (!g.sammel)
-            v.teilnehmer_entfernen(g.adresse);
+            entfernt_.push_back(g.adresse);
     for (const uint32_t i : a.teilnehmer) {
+        if (i >= notiert_.size())
+            notiert_.resize(i + 1);
+        if (!notiert_[i]) {
+            notiert_[i] = true;
+            plaetze_.push_back(i);
+        }
+    }
+}
+
+void Teilnehmerabgleich::weitergeben(const Standort& s, Veroeffentlicher& v)
+{
+    if (alle_) {
+        alle(s, v);
+        return;
+    }
+    // Removals first: a participant that came since at that address keeps its row.
+    for (const uint32_t adresse : entfernt_)
+        v.teilnehmer_entfernen(adresse);
+    for (const uint32_t i : plaetze_) {
+        notiert_[i] = false;
         const Teilnehmerstand& z = s.stand(i);
         if (!z.sammel)
             v.teilnehmer(teilnehmer_werte(z));
     }
+    plaetze_.clear();
+    entfernt_.clear();
+}
+
+void Teilnehmerabgleich::alle(const Standort& s, Veroeffentlicher& v)
+{
+    v.teilnehmer_alle(alle_teilnehmer_werte(s));
+    alle_ = false;
+    plaetze_.clear();
+    notiert_.clear();
+    entfernt_.clear();
 }

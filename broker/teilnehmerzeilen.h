@@ -16,7 +16,21 @@ TeilnehmerWerte teilnehmer_werte(const Teilnehmerstand& z);
 // Every participant with an address of its own, the first of each address.
 std::vector<TeilnehmerWerte> alle_teilnehmer_werte(const Standort& s);
 
-// Hands `v` the rows that `a` says changed in `s`: those of the changed
-// participants, all of them anew after a reset or another change of all,
-// and the removal of those that went.
-void teilnehmer_weitergeben(const Standort& s, const Aenderungen& a, Veroeffentlicher& v);
+// What the model changed, noted as it tells it (on the live path: a mark per
+// participant) and handed to the publisher now and then, each participant
+// once with its state at that time: those that changed, all of them anew
+// after a reset or another change of all, and the removal of those that went.
+class Teilnehmerabgleich {
+public:
+    void notieren(const Aenderungen& a);
+    // Hands `v` what was noted since the last call, and forgets it.
+    void weitergeben(const Standort& s, Veroeffentlicher& v);
+    // Every row anew, from now on what changes: at the start of publishing.
+    void alle(const Standort& s, Veroeffentlicher& v);
+
+private:
+    std::vector<uint32_t> plaetze_;
+    std::vector<bool> notiert_;
+    std::vector<uint32_t> entfernt_;
+    bool alle_ = false;
+};
