@@ -103,11 +103,11 @@ void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
     broker_zeilen_takt_.reset();
     broker_folgen_takt_.reset();
-    // The last changes go with what is left.
-    if (broker_)
+    if (broker_) {
+        // The last changes go with what is left.
         broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
-    if (broker_)
         broker_->beenden(grenze);
+    }
     broker_.reset();
     gefolgt_.reset();
     uebersicht_->verbindung_setzen("");
