@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/einstellungen.h"
 #include "app/frame.h"
@@ -9,6 +10,7 @@
 #include "broker/folgen.h"
 #include "broker/broker_einstellungen.h"
 #include "broker/nachricht.h"
+#include "broker/teilnehmerzeilen.h"
 #include "overview/uebersicht.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
@@ -17,10 +19,11 @@
 
 namespace {
 
-// A participant's retained row follows its telegrams this much later at most:
-// at a thousand telegrams a second from as many participants, a row per
-// telegram would double what goes to the broker.
-constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{10000};
+// The model's changes go to the publisher this often, and the alive messages
+// are judged as often (the model skips ahead to its next deadline): a row
+// follows its participant this much later at most, besides the publisher's
+// once a second.
+constexpr std::chrono::milliseconds ZEILEN_ABSTAND{100};
 // The followed receivers' telegrams reach the overview this often.
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 
@@ -64,9 +67,21 @@ void ZEV_DataLoggerFrm::broker_starten()
         [this] { CallAfter([this] { uebersicht_->verbindung_setzen(broker_ ? broker_->zustand_text() : ""); }); },
         std::move(nachricht));
     uebersicht_->verbindung_setzen(broker_->zustand_text());
+    // Every participant known so far, heard or not; then what the model changes.
+    if (!broker_abgleich_) {
+        broker_abgleich_ = std::make_shared<Teilnehmerabgleich>();
+        uebersicht_->beobachten([this](const Aenderungen& a) {
+            if (broker_)
+                broker_abgleich_->notieren(a);
+        });
+    }
+    broker_abgleich_->alle(uebersicht_->standort(), *broker_);
     broker_zeilen_takt_ = std::make_unique<wxTimer>();
-    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { broker_teilnehmer_senden(); });
-    broker_zeilen_takt_->Start(int(TEILNEHMER_ABSTAND.count()));
+    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        uebersicht_->pruefen(std::time(nullptr));
+        broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
+    });
+    broker_zeilen_takt_->Start(int(ZEILEN_ABSTAND.count()));
 }
 
 void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
@@ -80,30 +95,6 @@ void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)
     broker_starten();
 }
 
-void ZEV_DataLoggerFrm::broker_teilnehmer_senden()
-{
-    if (!broker_)
-        return;
-    for (const auto& [adresse, t] : teilnehmer_neu_) {
-        const std::vector<std::string> texte = uebersicht_->texte_von(t);
-        if (texte.empty() || texte[Uebersicht::ADRESSE].empty())
-            continue;
-        const auto zahl = [&](int spalte) { return texte[size_t(spalte)].empty() ? -1 : std::stoi(texte[size_t(spalte)]); };
-        TeilnehmerZeile z;
-        z.name = texte[Uebersicht::NAME];
-        z.adresse = adresse;
-        z.telegramme = std::stoull(texte[Uebersicht::TELEGRAMME]);
-        z.zuletzt = texte[Uebersicht::ZULETZT];
-        z.lebendmeldung = texte[Uebersicht::LEBENDMELDUNG];
-        z.signal = zahl(Uebersicht::SIGNAL);
-        z.signal_min = zahl(Uebersicht::SIGNAL_MIN);
-        z.signal_max = zahl(Uebersicht::SIGNAL_MAX);
-        z.zustand = texte[Uebersicht::ZUSTAND];
-        broker_->teilnehmer(adresse, teilnehmer_json(z));
-    }
-    teilnehmer_neu_.clear();
-}
-
 void ZEV_DataLoggerFrm::gefolgte_aufnehmen()
 {
     gefolgte_uebernehmen(*gefolgt_, *uebersicht_, journal.get());
@@ -113,9 +104,11 @@ void ZEV_DataLoggerFrm::broker_beenden(std::chrono::milliseconds grenze)
 {
     broker_zeilen_takt_.reset();
     broker_folgen_takt_.reset();
-    broker_teilnehmer_senden();
-    if (broker_)
+    if (broker_) {
+        // The last changes go with what is left.
+        broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
         broker_->beenden(grenze);
+    }
     broker_.reset();
     gefolgt_.reset();
     uebersicht_->verbindung_setzen("");

@@ -30,8 +30,6 @@ void ZEV_DataLoggerFrm::ruf_protokollieren(time_t ankunft, uint16_t ms)
     if (journal)
         journal->eintragen(*telegramm);
     uebersicht_->empfangen(*telegramm);
-    if (broker_)
-        teilnehmer_neu_[telegramm->adresse] = *telegramm;
     // Scrolling follows with the display update: one repaint per row would
     // cap the rate at which reports can be taken.
     anzeige_zeile_ = r;

@@ -30,6 +30,7 @@ class UebersichtFenster;
 class VerzeichnisFenster;
 struct Umbenennung;
 class Veroeffentlicher;
+class Teilnehmerabgleich;
 class Empfangsschlange;
 class SuchFenster;
 
@@ -80,9 +81,6 @@ public:
     void broker_starten();
     // Sends what is left for at most `grenze`, then says "offline"; after the journal's end.
     void broker_beenden(std::chrono::milliseconds grenze);
-    // Hands the overview rows that changed since the last call to the broker;
-    // not the shared row of the unknown senders beyond the limit.
-    void broker_teilnehmer_senden();
     // Hands the followed receivers' telegrams waiting to the overview and the histories.
     void gefolgte_aufnehmen();
     // Ansicht > Broker...: the settings dialog; OK stores them and publishes anew.
@@ -192,9 +190,10 @@ private:
     std::unique_ptr<DesktopMeldungen> meldungen_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
-    // The last telegram of each address whose overview row changed since the rows were last sent.
-    std::unordered_map<uint32_t, Telegramm> teilnehmer_neu_;
-    // Sends them now and then, while a broker is set.
+    // What the model changed, on its way to the broker's rows (made once per frame).
+    std::shared_ptr<Teilnehmerabgleich> broker_abgleich_;
+    // While a broker is set: hands those changes over, and judges the alive
+    // messages, so that an overdue reaches it with the overview window closed too.
     std::unique_ptr<wxTimer> broker_zeilen_takt_;
     // The followed receivers' telegrams on their way from the broker to the
     // overview, which takes them on its own timer.

@@ -19,10 +19,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,33 +35,9 @@
 #include "broker/folgen.h"
 #include "broker/nachricht.h"
 #include "broker/veroeffentlicher.h"
+#include "tests/broker/testbroker.h"
 
 namespace {
-
-int freier_port()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-bool nimmt_an(int port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
 
 // As the program publishes it; about 300 bytes.
 std::string telegramm(uint64_t nr, const char* zeit)
@@ -92,19 +65,13 @@ int main(int argc, char** argv)
     char vorlage[] = "/tmp/bench_folgen.XXXXXX";
     const fs::path dir = mkdtemp(vorlage);
     fs::create_directories(dir / "journal");
-    const int port = freier_port();
-    std::ofstream(dir / "broker.conf") << "listener " << port << " 127.0.0.1\nallow_anonymous true\nuser root\n"
-                                       << "max_queued_messages " << grenze << "\n";
-    const pid_t broker = fork();
-    if (broker == 0) {
-        const int fd = open((dir / "broker.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execlp("mosquitto", "mosquitto", "-c", (dir / "broker.conf").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    Testbroker broker;
+    broker.starten(dir.string(), "max_queued_messages " + grenze + "\n");
+    if (!broker.laeuft()) {
+        std::fprintf(stderr, "bench_folgen: mosquitto does not answer\n");
+        return 1;
     }
-    while (!nimmt_an(port))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int port = broker.port();
 
     // Stamped a second ago in local time, as a receiver's clock would.
     const std::string zeit = iso_zeit(time(nullptr) - 1, 0);
@@ -195,8 +162,7 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(anzahl - genommen), sekunden, cpu(nach) - cpu(vor),
                 100 * (cpu(nach) - cpu(vor)) / sekunden);
     v.beenden(std::chrono::milliseconds(0));
-    kill(broker, SIGTERM);
-    waitpid(broker, nullptr, 0);
+    broker.beenden();
     fs::remove_all(dir);
     return genommen == anzahl ? 0 : 1;
 }

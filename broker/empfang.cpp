@@ -5,16 +5,17 @@
 #include <forward_list>
 
 #include "broker/nachricht.h"
+#include "broker/protokoll.h"
 #include "common/cp1252.h"
 #include "common/ortszeit.h"
 
 namespace {
 
-// The fields a telegram must carry, and those we publish besides.
-enum Feld { ZEIT, NR, LAUF, NAME, ADRESSE, STATUS, RUFART, SIGNAL, GELESEN };
-constexpr std::string_view FELDER[] = {"zeit", "nr", "lauf", "name", "adresse", "status", "rufart", "signal",
-                                       "rufart_text", "low_batt", "pilotton_ausfall", "k", "por", "lebendmeldung"};
-constexpr size_t BEKANNT = sizeof FELDER / sizeof FELDER[0];
+// The fields of a telegram as we write them: protokoll.h names them, and
+// those a telegram must carry.
+using namespace protokoll;
+constexpr const auto& FELDER = TELEGRAMM_FELDER;
+constexpr size_t BEKANNT = T_FELDER;
 // Keys we do not know, at most; ours carry none, a newer sender a few.
 constexpr size_t FREMDE_MAX = 16;
 // Numbers up to 2^53 - 1, as any JSON reader keeps them whole.
@@ -343,7 +344,7 @@ bool lesen(std::string_view thema, std::string_view nutzlast, std::string_view v
            const std::vector<std::string>& gefolgte, Gefolgt& g, size_t& r, std::string_view& lauf,
            std::string& puffer)
 {
-    static constexpr std::string_view HINTEN = "/telegramm";
+    static const std::string HINTEN = "/" + std::string(TELEGRAMM);
     if (nutzlast.size() > GEFOLGT_MAX_BYTES || thema.size() <= vorne.size() + HINTEN.size()
         || thema.substr(0, vorne.size()) != vorne || thema.substr(thema.size() - HINTEN.size()) != HINTEN)
         return false;
@@ -355,27 +356,27 @@ bool lesen(std::string_view thema, std::string_view nutzlast, std::string_view v
         return false;
     Wert werte[BEKANNT];
     uint32_t gesehen;
-    if (!Leser(nutzlast).objekt(werte, gesehen) || (gesehen & ((1u << GELESEN) - 1)) != (1u << GELESEN) - 1)
+    if (!Leser(nutzlast).objekt(werte, gesehen) || (gesehen & TELEGRAMM_PFLICHT) != TELEGRAMM_PFLICHT)
         return false;
-    for (const Feld f : {ZEIT, LAUF, NAME})
+    for (const TelegrammFeld f : {T_ZEIT, T_LAUF, T_NAME})
         if (werte[f].art != Wert::TEXT)
             return false;
     uint64_t nr, adresse, status, rufart, signal;
     std::string zeit_puffer;
     unsigned ms;
-    if (!ganzzahl(werte[NR], NR_MAX, nr) || !ganzzahl(werte[ADRESSE], UINT32_MAX, adresse)
-        || !ganzzahl(werte[STATUS], 255, status) || !ganzzahl(werte[RUFART], 255, rufart)
-        || !ganzzahl(werte[SIGNAL], 255, signal) || !iso_zeit_lesen(text_von(werte[ZEIT], zeit_puffer), g.t.zeit, ms))
+    if (!ganzzahl(werte[T_NR], NR_MAX, nr) || !ganzzahl(werte[T_ADRESSE], UINT32_MAX, adresse)
+        || !ganzzahl(werte[T_STATUS], 255, status) || !ganzzahl(werte[T_RUFART], 255, rufart)
+        || !ganzzahl(werte[T_SIGNAL], 255, signal) || !iso_zeit_lesen(text_von(werte[T_ZEIT], zeit_puffer), g.t.zeit, ms))
         return false;
-    lauf = text_von(werte[LAUF], puffer);
+    lauf = text_von(werte[T_LAUF], puffer);
     if (lauf.empty() || lauf.size() > LAUF_MAX)
         return false;
     // A name holds no control characters (the overview keys rows by name and a zero byte).
-    if (werte[NAME].ascii && !werte[NAME].escapes) {
-        g.name.assign(werte[NAME].roh);
+    if (werte[T_NAME].ascii && !werte[T_NAME].escapes) {
+        g.name.assign(werte[T_NAME].roh);
     } else {
         std::string klar;
-        const std::optional<std::string> cp1252 = utf8_to_cp1252(std::string(text_von(werte[NAME], klar)));
+        const std::optional<std::string> cp1252 = utf8_to_cp1252(std::string(text_von(werte[T_NAME], klar)));
         if (!cp1252 || std::any_of(cp1252->begin(), cp1252->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
             return false;
         g.name = *cp1252;
@@ -388,11 +389,6 @@ bool lesen(std::string_view thema, std::string_view nutzlast, std::string_view v
     g.t.modus = uint8_t(rufart);
     g.t.rssi = uint8_t(signal);
     return true;
-}
-
-std::string vorne_von(const std::string& standort)
-{
-    return "zev/" + thema_teil(standort) + "/";
 }
 
 } // namespace
@@ -452,7 +448,7 @@ std::vector<std::string> gefolgte_themen(const BrokerEinstellungen& e)
 {
     std::vector<std::string> themen;
     for (const std::string& r : gefolgte_empfaenger(e))
-        themen.push_back("zev/" + thema_teil(e.standort) + "/" + r + "/telegramm");
+        themen.push_back(empfaenger_thema(e.standort, r, TELEGRAMM));
     return themen;
 }
 
@@ -463,14 +459,14 @@ std::optional<Gefolgt> gefolgt_lesen(std::string_view thema, std::string_view nu
     size_t r;
     std::string_view lauf;
     std::string puffer;
-    if (!lesen(thema, nutzlast, vorne_von(standort), gefolgte, g, r, lauf, puffer))
+    if (!lesen(thema, nutzlast, standort_thema(standort), gefolgte, g, r, lauf, puffer))
         return std::nullopt;
     g.lauf = lauf;
     return g;
 }
 
 Empfangsschlange::Empfangsschlange(std::string standort, std::vector<std::string> gefolgte)
-    : vorne_(vorne_von(standort)), gefolgte_(std::move(gefolgte)), laeufe_(gefolgte_.size())
+    : vorne_(standort_thema(standort)), gefolgte_(std::move(gefolgte)), laeufe_(gefolgte_.size())
 {
 }
 

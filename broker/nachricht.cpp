@@ -5,29 +5,47 @@
 
 #include "common/cp1252.h"
 #include "common/ortszeit.h"
+#include "standort/worte.h"
 
 namespace {
 
-void zahl(std::string& out, const char* feld, uint64_t wert)
+// ,"feld":
+void feld(std::string& out, std::string_view name)
 {
     out += ",\"";
-    out += feld;
+    out += name;
     out += "\":";
+}
+
+void zahl(std::string& out, std::string_view name, uint64_t wert)
+{
+    feld(out, name);
     out += std::to_string(wert);
 }
 
-void wahr(std::string& out, const char* feld, bool wert)
+void wahr(std::string& out, std::string_view name, bool wert)
 {
-    out += ",\"";
-    out += feld;
-    out += wert ? "\":true" : "\":false";
+    feld(out, name);
+    out += wert ? "true" : "false";
 }
 
-void text(std::string& out, const char* feld, std::string_view wert)
+// `wert` with at least `n` digits, then `danach` unless it is '\0'.
+void ziffern(std::string& out, unsigned wert, int n, char danach)
 {
-    out += ",\"";
-    out += feld;
-    out += "\":";
+    char b[12];
+    int i = sizeof b;
+    do {
+        b[--i] = char('0' + wert % 10);
+        wert /= 10;
+    } while (wert || i > int(sizeof b) - n);
+    out.append(b + i, sizeof b - size_t(i));
+    if (danach)
+        out += danach;
+}
+
+void text(std::string& out, std::string_view name, std::string_view wert)
+{
+    feld(out, name);
     out += json_text(wert);
 }
 
@@ -73,12 +91,19 @@ std::string iso_zeit(time_t zeit, unsigned ms)
         const std::tm l = ortszeit(zeit);
         const int64_t versatz = ortsversatz(zeit) / 60;
         const int64_t betrag = versatz < 0 ? -versatz : versatz;
-        char text[48];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.", l.tm_year + 1900, l.tm_mon + 1, l.tm_mday,
-                      l.tm_hour, l.tm_min, l.tm_sec);
-        s.vorn = text;
-        std::snprintf(text, sizeof text, "%c%02d:%02d", versatz < 0 ? '-' : '+', int(betrag / 60), int(betrag % 60));
-        s.hinten = text;
+        // Written digit by digit: a participant's row asks for seconds long
+        // past (its first telegram, its alive message), and formatting them
+        // through printf cost more than the rest of the row.
+        s.vorn.clear();
+        ziffern(s.vorn, unsigned(l.tm_year + 1900), 4, '-');
+        ziffern(s.vorn, unsigned(l.tm_mon + 1), 2, '-');
+        ziffern(s.vorn, unsigned(l.tm_mday), 2, 'T');
+        ziffern(s.vorn, unsigned(l.tm_hour), 2, ':');
+        ziffern(s.vorn, unsigned(l.tm_min), 2, ':');
+        ziffern(s.vorn, unsigned(l.tm_sec), 2, '.');
+        s.hinten.assign(1, versatz < 0 ? '-' : '+');
+        ziffern(s.hinten, unsigned(betrag / 60), 2, ':');
+        ziffern(s.hinten, unsigned(betrag % 60), 2, '\0');
         s.gueltig = true;
         s.zeit = zeit;
         s.hat_tz = tz != nullptr;
@@ -97,59 +122,102 @@ std::string iso_zeit(time_t zeit, unsigned ms)
 
 std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& lauf, const std::string& empfaenger)
 {
+    using namespace protokoll;
+    const auto& f = TELEGRAMM_FELDER;
     std::string platz;
-    std::string out = "{\"zeit\":\"" + iso_zeit(t.zeit, t.ms) + "\"";
-    zahl(out, "nr", nr);
-    text(out, "lauf", lauf);
-    text(out, "empfaenger", empfaenger);
-    text(out, "name", zelle_text(t, 1, platz));
-    zahl(out, "adresse", t.adresse);
-    zahl(out, "status", t.status);
-    zahl(out, "rufart", t.modus);
-    text(out, "rufart_text", zelle_text(t, 3, platz));
-    zahl(out, "signal", t.rssi);
-    wahr(out, "low_batt", t.low_batt());
-    wahr(out, "pilotton_ausfall", t.pilotton_ausfall());
-    wahr(out, "k", t.status & STATUS_K);
-    wahr(out, "por", t.status == 0);
-    wahr(out, "lebendmeldung", t.lebendmeldung());
+    std::string out = "{\"";
+    out += f[T_ZEIT];
+    out += "\":\"" + iso_zeit(t.zeit, t.ms) + "\"";
+    zahl(out, f[T_NR], nr);
+    text(out, f[T_LAUF], lauf);
+    text(out, f[T_EMPFAENGER], empfaenger);
+    text(out, f[T_NAME], zelle_text(t, 1, platz));
+    zahl(out, f[T_ADRESSE], t.adresse);
+    zahl(out, f[T_STATUS], t.status);
+    zahl(out, f[T_RUFART], t.modus);
+    text(out, f[T_RUFART_TEXT], zelle_text(t, 3, platz));
+    zahl(out, f[T_SIGNAL], t.rssi);
+    wahr(out, f[T_LOW_BATT], t.low_batt());
+    wahr(out, f[T_PILOTTON_AUSFALL], t.pilotton_ausfall());
+    wahr(out, f[T_K], t.status & STATUS_K);
+    wahr(out, f[T_POR], t.status == 0);
+    wahr(out, f[T_LEBENDMELDUNG], t.lebendmeldung());
     out += '}';
     return out;
 }
 
 std::string ereignis_json(const std::string& ereignis, time_t zeit, unsigned ms, const std::string& lauf)
 {
-    std::string out = "{\"zeit\":\"" + iso_zeit(zeit, ms) + "\"";
-    text(out, "lauf", lauf);
-    text(out, "ereignis", ereignis);
+    using namespace protokoll;
+    std::string out = "{\"";
+    out += EREIGNIS_FELDER[E_ZEIT];
+    out += "\":\"" + iso_zeit(zeit, ms) + "\"";
+    text(out, EREIGNIS_FELDER[E_LAUF], lauf);
+    text(out, EREIGNIS_FELDER[E_EREIGNIS], ereignis);
     out += '}';
     return out;
 }
 
-std::string teilnehmer_json(const TeilnehmerZeile& z)
+std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaenger)
 {
-    std::string out = "{\"name\":" + json_text(z.name);
-    zahl(out, "adresse", z.adresse);
-    zahl(out, "telegramme", z.telegramme);
-    text(out, "zuletzt", z.zuletzt);
-    text(out, "lebendmeldung", z.lebendmeldung);
-    for (const auto& [feld, wert] : {std::pair{"signal", z.signal}, {"signal_min", z.signal_min},
-                                     {"signal_max", z.signal_max}}) {
-        out += ",\"";
-        out += feld;
-        out += "\":";
+    using namespace protokoll;
+    const auto& f = TEILNEHMER_FELDER;
+    std::string out;
+    // A row is about 450 bytes: grown once, not piece by piece.
+    out.reserve(640);
+    out += "{\"";
+    out += f[P_EMPFAENGER];
+    out += "\":" + json_text(empfaenger);
+    zahl(out, f[P_ADRESSE], w.adresse);
+    text(out, f[P_NAME], w.name);
+    wahr(out, f[P_GEHOERT], w.gehoert);
+    feld(out, f[P_ZUSTAND]);
+    out += '[';
+    const auto code = [&out](std::string_view c) {
+        if (out.back() != '[')
+            out += ',';
+        out += '"';
+        out += c;
+        out += '"';
+    };
+    if (!w.gehoert) {
+        code(CODE_NICHT_GEHOERT);
+    } else {
+        for (const Zustandswort& z : ZUSTANDSWORTE) {
+            const bool an = z.zustand == Zustand::LOW_BATT       ? w.low_batt
+                            : z.zustand == Zustand::PILOTTON     ? w.pilotton_ausfall
+                            : z.zustand == Zustand::UEBERFAELLIG ? w.ueberfaellig
+                                                                 : w.schwach;
+            if (an)
+                code(z.code);
+        }
+        if (out.back() == '[')
+            code(CODE_OK);
+    }
+    out += ']';
+    text(out, f[P_ZUSTAND_TEXT], w.zustand_text);
+    wahr(out, f[P_LOW_BATT], w.low_batt);
+    wahr(out, f[P_PILOTTON_AUSFALL], w.pilotton_ausfall);
+    wahr(out, f[P_UEBERFAELLIG], w.ueberfaellig);
+    wahr(out, f[P_SCHWACH], w.schwach);
+    zahl(out, f[P_TELEGRAMME], w.telegramme);
+    zahl(out, f[P_LOW_BATT_ANZAHL], w.low_batt_anzahl);
+    zahl(out, f[P_PILOTTON_ANZAHL], w.pilotton_anzahl);
+    for (const auto& [i, ms] : {std::pair{P_ERSTES, w.erstes_ms}, {P_ZULETZT, w.zuletzt_ms},
+                                {P_LEBENDMELDUNG, w.lebendmeldung_ms}}) {
+        feld(out, f[i]);
+        if (ms <= 0)
+            out += "null";
+        else
+            out += '"' + iso_zeit(time_t(ms / 1000), unsigned(ms % 1000)) + '"';
+    }
+    feld(out, f[P_PERIODE_S]);
+    out += w.periode_s > 0 ? std::to_string(w.periode_s) : "null";
+    for (const auto& [i, wert] : {std::pair{P_SIGNAL, w.signal}, {P_SIGNAL_MIN, w.signal_min},
+                                  {P_SIGNAL_MAX, w.signal_max}}) {
+        feld(out, f[i]);
         out += wert < 0 ? "null" : std::to_string(wert);
     }
-    text(out, "zustand", z.zustand);
     out += '}';
     return out;
-}
-
-std::string thema_teil(std::string_view name)
-{
-    std::string out = utf8_lenient(std::string(name));
-    for (char& c : out)
-        if (c == '/' || c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    return out.empty() ? "_" : out;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "broker/protokoll.h"
 #include "calllog/telegram.h"
 
 // `text` as a JSON string with its quotes. Valid UTF-8 stays; any byte that is
@@ -21,16 +22,18 @@ std::string telegramm_json(const Telegramm& t, uint64_t nr, const std::string& l
 // A connection row ("Verbunden", "Verbindung getrennt") as an event.
 std::string ereignis_json(const std::string& text, time_t zeit, unsigned ms, const std::string& lauf);
 
-// One row of the participant overview.
-struct TeilnehmerZeile {
+// One participant's row, in plain values: what this program's receiver heard
+// of it and the site model's judgement (teilnehmerzeilen.h fills it).
+struct TeilnehmerWerte {
     std::string name;  // UTF-8
     uint32_t adresse = 0;
-    uint64_t telegramme = 0;
-    std::string zuletzt, lebendmeldung;  // time stamps as the overview shows them, or empty
-    int signal = -1, signal_min = -1, signal_max = -1;  // -1: not heard
-    std::string zustand;
+    bool gehoert = false;  // a telegram since the last reset, at any receiver the program hears
+    uint64_t telegramme = 0, low_batt_anzahl = 0, pilotton_anzahl = 0;
+    int64_t erstes_ms = 0, zuletzt_ms = 0, lebendmeldung_ms = 0;  // ms since 1970; 0 none
+    int64_t periode_s = 0;  // the alive period; 0 none known
+    int signal = -1, signal_min = -1, signal_max = -1;  // 0 to 255; -1 none
+    bool low_batt = false, pilotton_ausfall = false, ueberfaellig = false, schwach = false;
+    std::string zustand_text;  // UTF-8, as the window shows the state
 };
-std::string teilnehmer_json(const TeilnehmerZeile& z);
-
-// Topics below zev/<Standort>/: a name may not bring its own levels or wildcards.
-std::string thema_teil(std::string_view name);
+// The row at zev/<Standort>/<empfaenger>/teilnehmer/<Adresse> (protokoll.h).
+std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaenger);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "broker/ausgang.h"
 #include "broker/empfang.h"
 #include "broker/nachricht.h"
+#include "broker/protokoll.h"
 #include "broker/vertrauen.h"
 #include "common/programm.h"
 
@@ -59,21 +60,11 @@ std::string ablehnung(int rc, const std::string& meldung)
 
 } // namespace
 
-std::string thema(const BrokerEinstellungen& e, const std::string& blatt)
-{
-    return "zev/" + thema_teil(e.standort) + "/" + thema_teil(e.empfaenger) + "/" + blatt;
-}
-
-std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse)
-{
-    return "zev/" + thema_teil(e.standort) + "/teilnehmer/" + std::to_string(adresse);
-}
-
 struct Veroeffentlicher::Werk {
     Werk(BrokerEinstellungen e, BrokerAdresse a, Pfad o, std::function<Pfad()> f, std::function<void()> g,
          Nachricht n)
         : einst(std::move(e)), adresse(std::move(a)), ordner(std::move(o)), eigenes(std::move(f)),
-          geaendert(std::move(g)), nachricht(std::move(n))
+          geaendert(std::move(g)), nachricht(std::move(n)), zeilen_vorne(teilnehmer_vorne(einst))
     {
     }
 
@@ -82,6 +73,8 @@ struct Veroeffentlicher::Werk {
     // Closes the connection after `grund` (the library's answer `rc`) and waits longer for the next.
     void trennen(const std::string& grund, int rc = MOSQ_ERR_SUCCESS);
     void senden();
+    // The participants' rows that are due.
+    void zeilen_senden();
     bool datei_waehlen();
     void zeiger_sichern(bool jetzt);
     void zustand_setzen(Zustand z, const std::string& text);
@@ -102,6 +95,7 @@ struct Veroeffentlicher::Werk {
     const std::function<Pfad()> eigenes;
     const std::function<void()> geaendert;
     const Nachricht nachricht;
+    const std::string zeilen_vorne;  // the topic of the rows without the address
 
     mutable std::mutex mutex;
     std::condition_variable wecker;
@@ -109,8 +103,17 @@ struct Veroeffentlicher::Werk {
     Uhr::time_point frist;
     Zustand zustand = Zustand::VERBINDET;
     std::string text = "Broker: verbinde";
-    std::unordered_map<uint32_t, std::string> zeilen;  // the participants' latest rows
-    std::set<uint32_t> neu;                            // not yet sent since they changed
+    // The participants' latest rows, and those not sent since they changed
+    // (each once; the order they changed in).
+    struct Zeile {
+        TeilnehmerWerte werte;
+        bool weg = false;  // to be removed
+        bool neu = false;
+        Uhr::time_point gesendet;
+    };
+    std::unordered_map<uint32_t, Zeile> zeilen;
+    std::deque<uint32_t> neu;
+    void vormerken(uint32_t adresse, Zeile& z);
 
     // The thread's alone.
     mosquitto* m = nullptr;
@@ -124,6 +127,7 @@ struct Veroeffentlicher::Werk {
     uint64_t gelesen = 0;  // followed receivers' messages read
     std::chrono::milliseconds pause = PAUSE_ERSTE;
     Uhr::time_point naechster_versuch, gesucht, gesichert, gepumpt;
+    Uhr::time_point naechste_zeile;  // when the first row held back is due (under the lock)
     AusgangLeser leser;
     bool leser_eigen = false;  // it reads this run's outbox
     bool am_ende = false;  // the outbox holds no whole line beyond what was sent
@@ -134,6 +138,9 @@ struct Veroeffentlicher::Werk {
         bool bestaetigt;
     };
     std::deque<Gesendet> unterwegs;
+    // Removals sent and not yet acknowledged: their rows are kept meanwhile,
+    // so that a connection lost before the broker had them sends them again.
+    std::unordered_map<int, uint32_t> entfernt_unterwegs;
     int offline_mid = -1;
     bool offline_bestaetigt = false;
     std::string gemeldet;  // the last state said on stderr
@@ -155,14 +162,51 @@ Veroeffentlicher::~Veroeffentlicher()
     beenden(std::chrono::milliseconds(0));
 }
 
-void Veroeffentlicher::teilnehmer(uint32_t adresse, std::string json)
+void Veroeffentlicher::teilnehmer(TeilnehmerWerte w)
 {
     std::lock_guard<std::mutex> lock(werk_->mutex);
-    std::string& zeile = werk_->zeilen[adresse];
-    if (zeile == json)
+    const uint32_t adresse = w.adresse;
+    Werk::Zeile& z = werk_->zeilen[adresse];
+    z.werte = std::move(w);
+    z.weg = false;
+    werk_->vormerken(adresse, z);
+}
+
+void Veroeffentlicher::teilnehmer_entfernen(uint32_t adresse)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    const auto z = werk_->zeilen.find(adresse);
+    if (z == werk_->zeilen.end() || z->second.weg)
         return;
-    zeile = std::move(json);
-    werk_->neu.insert(adresse);
+    z->second.weg = true;
+    z->second.werte = TeilnehmerWerte{};
+    werk_->vormerken(adresse, z->second);
+}
+
+void Veroeffentlicher::teilnehmer_alle(std::vector<TeilnehmerWerte> alle)
+{
+    std::lock_guard<std::mutex> lock(werk_->mutex);
+    for (auto& [adresse, z] : werk_->zeilen)
+        z.weg = true;
+    for (TeilnehmerWerte& w : alle) {
+        Werk::Zeile& z = werk_->zeilen[w.adresse];
+        z.werte = std::move(w);
+        z.weg = false;
+    }
+    for (auto& [adresse, z] : werk_->zeilen) {
+        if (z.weg)
+            z.werte = TeilnehmerWerte{};
+        werk_->vormerken(adresse, z);
+    }
+}
+
+void Veroeffentlicher::Werk::vormerken(uint32_t adresse, Zeile& z)
+{
+    naechste_zeile = std::min(naechste_zeile, z.gesendet + Veroeffentlicher::TEILNEHMER_ABSTAND);
+    if (z.neu)
+        return;
+    z.neu = true;
+    neu.push_back(adresse);
 }
 
 void Veroeffentlicher::beenden(std::chrono::milliseconds grenze)
@@ -289,7 +333,7 @@ void Veroeffentlicher::Werk::verbinden()
     mosquitto_log_callback_set(m, bei_log);
     mosquitto_message_callback_set(m, bei_nachricht);
     mosquitto_max_inflight_messages_set(m, FENSTER + 16);
-    const std::string status = thema(einst, "status");
+    const std::string status = thema(einst, protokoll::STATUS);
     mosquitto_will_set(m, status.c_str(), 7, "offline", QOS, true);
     if (!einst.benutzer.empty())
         mosquitto_username_pw_set(m, einst.benutzer.c_str(), einst.passwort.c_str());
@@ -348,6 +392,7 @@ void Veroeffentlicher::Werk::trennen(const std::string& grund, int rc)
     verbunden = false;
     // What was not acknowledged goes again after the next connection.
     unterwegs.clear();
+    entfernt_unterwegs.clear();
     if (leser.offen())
         leser.zurueck(zeiger);
     am_ende = false;
@@ -377,16 +422,19 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     // and every acknowledgement; the errors it is for come while connecting.
     mosquitto_log_callback_set(m, nullptr);
     w.zustand_setzen(Zustand::VERBUNDEN, "Broker verbunden");
-    const std::string status = thema(w.einst, "status");
+    const std::string status = thema(w.einst, protokoll::STATUS);
     mosquitto_publish(m, nullptr, status.c_str(), 6, "online", QOS, true);
     // A clean session forgets the subscriptions: made again on every connection.
     if (w.nachricht)
         for (const std::string& t : gefolgte_themen(w.einst))
             mosquitto_subscribe(m, nullptr, t.c_str(), QOS);
-    // The retained rows go again: the broker may have lost them.
+    // Every row goes again at once: the broker may have lost them, and what
+    // changed while we were away goes as it is now.
     std::lock_guard<std::mutex> lock(w.mutex);
-    for (const auto& [adresse, zeile] : w.zeilen)
-        w.neu.insert(adresse);
+    for (auto& [adresse, zeile] : w.zeilen) {
+        zeile.gesendet = {};
+        w.vormerken(adresse, zeile);
+    }
 }
 
 void Veroeffentlicher::Werk::bei_publish(mosquitto*, void* obj, int mid)
@@ -394,6 +442,17 @@ void Veroeffentlicher::Werk::bei_publish(mosquitto*, void* obj, int mid)
     Werk& w = *static_cast<Werk*>(obj);
     if (mid == w.offline_mid)
         w.offline_bestaetigt = true;
+    if (!w.entfernt_unterwegs.empty()) {
+        const auto e = w.entfernt_unterwegs.find(mid);
+        if (e != w.entfernt_unterwegs.end()) {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            const auto z = w.zeilen.find(e->second);
+            // Unless it came back meanwhile.
+            if (z != w.zeilen.end() && z->second.weg && !z->second.neu)
+                w.zeilen.erase(z);
+            w.entfernt_unterwegs.erase(e);
+        }
+    }
     // Acknowledgements come in order as a rule: the first is the one.
     for (Gesendet& g : w.unterwegs)
         if (g.mid == mid) {
@@ -442,20 +501,10 @@ bool Veroeffentlicher::Werk::datei_waehlen()
 
 void Veroeffentlicher::Werk::senden()
 {
-    // Taken out under the lock, published outside it: libmosquitto calls
-    // back with its own locks held, and the callbacks take this one.
-    std::vector<std::pair<std::string, std::string>> rows;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const uint32_t a : neu)
-            rows.emplace_back(teilnehmer_thema(einst, a), zeilen[a]);
-        neu.clear();
-    }
-    for (const auto& [t, z] : rows)
-        mosquitto_publish(m, nullptr, t.c_str(), int(z.size()), z.data(), QOS, true);
+    zeilen_senden();
     if (!leser.offen() && !datei_waehlen())
         return;
-    const std::string telegramm = thema(einst, "telegramm"), status = thema(einst, "status");
+    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), status = thema(einst, protokoll::STATUS);
     AusgangNachricht n;
     while (unterwegs.size() < FENSTER) {
         if (!leser.naechste(n)) {
@@ -489,6 +538,49 @@ void Veroeffentlicher::Werk::senden()
         zeiger_sichern(true);
         leser.schliessen();
         gesucht = {};
+    }
+}
+
+void Veroeffentlicher::Werk::zeilen_senden()
+{
+    // Taken out under the lock, made and published outside it: libmosquitto
+    // calls back with its own locks held, and the callbacks take this one.
+    const auto jetzt = Uhr::now();
+    std::vector<std::pair<uint32_t, std::optional<TeilnehmerWerte>>> faellig;
+    std::string t = zeilen_vorne;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // At the end what is left goes without waiting.
+        const bool warten = !ende;
+        if (neu.empty() || (warten && jetzt < naechste_zeile))
+            return;
+        naechste_zeile = Uhr::time_point::max();
+        for (size_t n = neu.size(); n > 0; --n) {
+            const uint32_t a = neu.front();
+            neu.pop_front();
+            Zeile& z = zeilen[a];
+            const auto frei = z.gesendet + Veroeffentlicher::TEILNEHMER_ABSTAND;
+            if (warten && jetzt < frei) {
+                neu.push_back(a);
+                naechste_zeile = std::min(naechste_zeile, frei);
+                continue;
+            }
+            z.neu = false;
+            z.gesendet = jetzt;
+            faellig.emplace_back(a, z.weg ? std::nullopt : std::optional<TeilnehmerWerte>(z.werte));
+        }
+    }
+    for (const auto& [a, w] : faellig) {
+        t.resize(zeilen_vorne.size());
+        t += std::to_string(a);
+        if (!w) {
+            int mid = 0;
+            if (mosquitto_publish(m, &mid, t.c_str(), 0, nullptr, QOS, true) == MOSQ_ERR_SUCCESS)
+                entfernt_unterwegs[mid] = a;
+            continue;
+        }
+        const std::string json = teilnehmer_json(*w, einst.empfaenger);
+        mosquitto_publish(m, nullptr, t.c_str(), int(json.size()), json.data(), QOS, true);
     }
 }
 
@@ -530,7 +622,7 @@ void Veroeffentlicher::Werk::zeiger_sichern(bool jetzt)
 void Veroeffentlicher::Werk::abmelden()
 {
     // The end is said before the connection goes: a clean disconnect sends no last will.
-    const std::string status = thema(einst, "status");
+    const std::string status = thema(einst, protokoll::STATUS);
     offline_bestaetigt = false;
     if (mosquitto_publish(m, &offline_mid, status.c_str(), 7, "offline", QOS, true) == MOSQ_ERR_SUCCESS) {
         const auto bis = Uhr::now() + std::chrono::seconds(2);

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "broker/broker_einstellungen.h"
+#include "broker/nachricht.h"
 #include "common/datei.h"
 
 class Veroeffentlicher {
@@ -31,8 +33,18 @@ public:
     Veroeffentlicher(const Veroeffentlicher&) = delete;
     Veroeffentlicher& operator=(const Veroeffentlicher&) = delete;
 
-    // A participant's row for zev/<Standort>/teilnehmer/<Adresse>; only the latest is kept.
-    void teilnehmer(uint32_t adresse, std::string json);
+    // This receiver's row of a participant (protokoll.h), retained. Only the
+    // latest values of each participant are kept, and they go at most once a
+    // second each: a change within the second goes when it is over. Every
+    // row goes again on every connection.
+    void teilnehmer(TeilnehmerWerte w);
+    // The participant's row goes: an empty retained message removes it.
+    void teilnehmer_entfernen(uint32_t adresse);
+    // Every row anew, as after a reset: all of `alle` go again, and the rows
+    // of participants not among them are removed.
+    void teilnehmer_alle(std::vector<TeilnehmerWerte> alle);
+    // At most one row of a participant within this time.
+    static constexpr std::chrono::milliseconds TEILNEHMER_ABSTAND{1000};
 
     // Sends what the outbox still holds, for at most `grenze`, then "offline",
     // and disconnects. Call after the journal has ended.
@@ -48,7 +60,3 @@ private:
     std::unique_ptr<Werk> werk_;
     std::thread thread_;
 };
-
-// zev/<Standort>/<Empfänger>/telegramm and …/status, zev/<Standort>/teilnehmer/<Adresse>.
-std::string thema(const BrokerEinstellungen& e, const std::string& blatt);
-std::string teilnehmer_thema(const BrokerEinstellungen& e, uint32_t adresse);

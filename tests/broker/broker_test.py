@@ -203,7 +203,8 @@ with lauf:
         fail(f"status after the end: {status!r}")
     print("ended: status offline")
     # The overview's row of address 1, retained.
-    row = json.loads(retained(port, "zev/Haus 1/teilnehmer/1") or "{}")
-    if row.get("name") != "Zimmer Müller" or row.get("telegramme", 0) < 1 or row.get("zustand") != "OK":
+    row = json.loads(retained(port, "zev/Haus 1/rx/teilnehmer/1") or "{}")
+    if (row.get("name") != "Zimmer Müller" or row.get("telegramme", 0) < 1 or row.get("zustand") != ["ok"]
+            or row.get("empfaenger") != "rx"):
         fail(f"retained participant row: {row}")
     print(f"retained row of address 1: {row['telegramme']} telegrams")

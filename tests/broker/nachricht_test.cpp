@@ -90,15 +90,54 @@ TEST_F(IsoZeit, TelegramMessageHasEveryField)
               "{\"zeit\":\"2026-12-15T23:56:02.005+00:00\",\"lauf\":\"x\",\"ereignis\":\"Verbindung getrennt\"}");
 }
 
-TEST(TeilnehmerJson, NotHeardHasNullSignals)
+// A row's state as codes beside its text, its times with the offset or null.
+TEST_F(IsoZeit, ParticipantRowCodesTimesAndNulls)
 {
-    TeilnehmerZeile z;
-    z.name = "Zi. \"7\"";
-    z.adresse = 9;
-    z.zustand = "nicht gehört";
-    EXPECT_EQ(teilnehmer_json(z), "{\"name\":\"Zi. \\\"7\\\"\",\"adresse\":9,\"telegramme\":0,\"zuletzt\":\"\","
-                                  "\"lebendmeldung\":\"\",\"signal\":null,\"signal_min\":null,"
-                                  "\"signal_max\":null,\"zustand\":\"nicht gehört\"}");
+    zone("Europe/Berlin");
+    TeilnehmerWerte nie;
+    nie.name = "Zi. \"7\"";
+    nie.adresse = 9;
+    nie.zustand_text = "nicht geh\xc3\xb6rt";
+    TeilnehmerWerte ok;
+    ok.name = "Zimmer M\xc3\xbcller";
+    ok.adresse = 1;
+    ok.gehoert = true;
+    ok.telegramme = 12;
+    ok.erstes_ms = 1797378962007;
+    ok.zuletzt_ms = 1797378999999;
+    ok.signal = 50, ok.signal_min = 0, ok.signal_max = 255;
+    ok.zustand_text = "OK";
+    TeilnehmerWerte alles = ok;
+    alles.low_batt = alles.pilotton_ausfall = alles.ueberfaellig = alles.schwach = true;
+    alles.low_batt_anzahl = 3, alles.pilotton_anzahl = 1;
+    alles.lebendmeldung_ms = 1797378000000;
+    alles.periode_s = 900;
+    alles.zustand_text = "low batt, Pilotton Ausfall, Lebendmeldung \xc3\xbc" "berf\xc3\xa4llig, schwaches Signal";
+    const struct {
+        TeilnehmerWerte w;
+        std::string json;
+    } faelle[] = {
+        {nie, "{\"empfaenger\":\"Haus A\",\"adresse\":9,\"name\":\"Zi. \\\"7\\\"\",\"gehoert\":false,"
+              "\"zustand\":[\"nicht_gehoert\"],\"zustand_text\":\"nicht geh\xc3\xb6rt\",\"low_batt\":false,"
+              "\"pilotton_ausfall\":false,\"ueberfaellig\":false,\"schwach\":false,\"telegramme\":0,"
+              "\"low_batt_anzahl\":0,\"pilotton_anzahl\":0,\"erstes\":null,\"zuletzt\":null,\"lebendmeldung\":null,"
+              "\"periode_s\":null,\"signal\":null,\"signal_min\":null,\"signal_max\":null}"},
+        {ok, "{\"empfaenger\":\"Haus A\",\"adresse\":1,\"name\":\"Zimmer M\xc3\xbcller\",\"gehoert\":true,"
+             "\"zustand\":[\"ok\"],\"zustand_text\":\"OK\",\"low_batt\":false,\"pilotton_ausfall\":false,"
+             "\"ueberfaellig\":false,\"schwach\":false,\"telegramme\":12,\"low_batt_anzahl\":0,\"pilotton_anzahl\":0,"
+             "\"erstes\":\"2026-12-16T00:56:02.007+01:00\",\"zuletzt\":\"2026-12-16T00:56:39.999+01:00\","
+             "\"lebendmeldung\":null,\"periode_s\":null,\"signal\":50,\"signal_min\":0,\"signal_max\":255}"},
+        {alles, "{\"empfaenger\":\"Haus A\",\"adresse\":1,\"name\":\"Zimmer M\xc3\xbcller\",\"gehoert\":true,"
+                "\"zustand\":[\"low_batt\",\"pilotton_ausfall\",\"ueberfaellig\",\"schwach\"],"
+                "\"zustand_text\":\"low batt, Pilotton Ausfall, Lebendmeldung \xc3\xbc" "berf\xc3\xa4llig, "
+                "schwaches Signal\",\"low_batt\":true,\"pilotton_ausfall\":true,\"ueberfaellig\":true,"
+                "\"schwach\":true,\"telegramme\":12,\"low_batt_anzahl\":3,\"pilotton_anzahl\":1,"
+                "\"erstes\":\"2026-12-16T00:56:02.007+01:00\",\"zuletzt\":\"2026-12-16T00:56:39.999+01:00\","
+                "\"lebendmeldung\":\"2026-12-16T00:40:00.000+01:00\",\"periode_s\":900,\"signal\":50,"
+                "\"signal_min\":0,\"signal_max\":255}"},
+    };
+    for (const auto& f : faelle)
+        EXPECT_EQ(teilnehmer_json(f.w, "Haus A"), f.json);
 }
 
 TEST(ThemaTeil, NamesBringNoLevelsOrWildcards)
@@ -107,6 +146,11 @@ TEST(ThemaTeil, NamesBringNoLevelsOrWildcards)
     EXPECT_EQ(thema_teil("a/b+c#d"), "a_b_c_d");
     EXPECT_EQ(thema_teil(""), "_");
     EXPECT_EQ(thema_teil("K\xfc"), "K\xc3\xbc");
+    BrokerEinstellungen e;
+    e.standort = "Haus 1";
+    e.empfaenger = "a/b";
+    EXPECT_EQ(thema(e, protokoll::STATUS), "zev/Haus 1/a_b/status");
+    EXPECT_EQ(teilnehmer_thema(e, 4294967295u), "zev/Haus 1/a_b/teilnehmer/4294967295");
 }
 
 } // namespace

@@ -5,10 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,34 +20,10 @@
 #include "archiv/archiv.h"
 #include "broker/broker_einstellungen.h"
 #include "overview/uebersicht.h"
+#include "tests/broker/testbroker.h"
 #include "tools/hidsim/hidsim.h"
 
 namespace {
-
-int freier_port()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-bool nimmt_an(int port)
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
 
 const char B_THEMA[] = "zev/Klinik/Haus B/telegramm";
 
@@ -70,21 +43,9 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        port_ = freier_port();
-        schreiben("broker.conf", "listener " + std::to_string(port_) +
-                                     " 127.0.0.1\nallow_anonymous true\nuser root\n");
-        const std::string conf = dir_ + "/broker.conf";
-        broker_ = fork();
-        if (broker_ == 0) {
-            // What the broker says goes beside the test's files, not into its output.
-            const std::string log = dir_ + "/broker.log";
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ASSERT_TRUE(warte_bis([&] { return nimmt_an(port_); }));
+        broker_.starten(dir_);
+        ASSERT_TRUE(broker_.laeuft());
+        port_ = broker_.port();
         schreiben("konfig.vlk", "Eintrag: Zimmer M\xfcller\t064 226 001 000 001\r\n"
                                 "Eintrag: Zentrale\t001 002 003 004 127\r\n");
         BrokerEinstellungen& e = broker_einstellungen();
@@ -105,10 +66,7 @@ protected:
         }
         GuiTest::TearDown();
         broker_einstellungen() = BrokerEinstellungen{};
-        if (broker_ > 0) {
-            kill(broker_, SIGKILL);
-            waitpid(broker_, nullptr, 0);
-        }
+        broker_.beenden();
     }
 
     // Published on `thema` by mosquitto_pub, byte for byte from a file; empty as a message without payload.
@@ -177,8 +135,8 @@ protected:
         return hidsim;
     }
 
+    Testbroker broker_;
     int port_ = 0;
-    pid_t broker_ = -1;
     pid_t b_ = -1;
 };
 
