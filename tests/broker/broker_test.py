@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, broker_starten, free_port, retained, simulator_answers, stop  # noqa: E402
+from helfer import Lauf, broker_starten, free_port, retained, receiver_open, stop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 COUNT = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
@@ -61,7 +61,7 @@ def program_start(n):
     p = lauf.start([os.path.join(build, "zev-datalogger"), "--broker", f"mqtt://127.0.0.1:{port}",
                     "--standort", "Haus 1", "--empfaenger", "rx"], cwd=work, env=penv,
                    stderr=open(os.path.join(work, f"prog{n}.err"), "w"))
-    wait_for(lambda: simulator_answers(build, sim_socket), "the simulator's socket")
+    wait_for(lambda: receiver_open(build, sim_socket), "the program to open the receiver")
     return p
 
 

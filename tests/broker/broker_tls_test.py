@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, free_port, simulator_answers  # noqa: E402
+from helfer import Lauf, free_port, receiver_open  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_tls_")
@@ -75,7 +75,7 @@ with lauf:
         p = lauf.start([os.path.join(build, "zev-datalogger"), "--broker", f"mqtts://127.0.0.1:{port}",
                         "--broker-ca", os.path.join(work, ca_file), "--broker-user", "zev",
                         "--standort", "Haus", "--empfaenger", name], cwd=work, env=env, stderr=open(err, "w"))
-        wait_for(lambda: simulator_answers(build, sock), "the simulator's socket")
+        wait_for(lambda: receiver_open(build, sock), "the program to open the receiver")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
         wait_for(lambda: '"opens":1' in subprocess.run([*hidsim, "stats"], capture_output=True, text=True).stdout
                  .replace(" ", ""), "the program to open the receiver")

@@ -1,5 +1,6 @@
 """Shared by the broker tests: a scratch folder, the processes a test starts
 (all killed at its end), waiting with a generous bound, a free loopback port."""
+import json
 import os
 import shutil
 import signal
@@ -53,6 +54,14 @@ def simulator_answers(build, sock):
     socket's file is there a moment before it listens."""
     return subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "stats"],
                           capture_output=True).returncode == 0
+
+
+def receiver_open(build, sock):
+    """Whether the program has opened the simulated receiver: a report sent
+    before that reaches no one (the simulator passes it over, as a receiver
+    nobody reads would)."""
+    r = subprocess.run([os.path.join(build, "hidsim"), "--socket", sock, "stats"], capture_output=True, text=True)
+    return r.returncode == 0 and int(json.loads(r.stdout).get("open_handles", 0)) > 0
 
 
 def free_port():

@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, broker_starten, free_port, retained, stop  # noqa: E402
+from helfer import Lauf, broker_starten, free_port, receiver_open, retained, stop  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_zustellung_")
@@ -86,7 +86,8 @@ class Programm:
         self.gesendet = 0
 
     def bereit(self):
-        wait_for(lambda: os.path.exists(self.sock), "the simulator's socket of " + self.sock)
+        wait_for(lambda: os.path.exists(self.sock) and receiver_open(build, self.sock),
+                 "the program to open the receiver of " + self.sock)
         return self
 
     def senden(self, erste, letzte):

@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "broker"))
-from helfer import Lauf, simulator_answers  # noqa: E402
+from helfer import Lauf, receiver_open  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_meldungen_")
@@ -27,7 +27,7 @@ with lauf:
     err_pfad = os.path.join(work, "prog.err")
     prog = lauf.start([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--empfaenger", "Flur 2"], cwd=work, env=env,
                       stderr=open(err_pfad, "w"))
-    wait_for(lambda: simulator_answers(build, sock), "the simulator's socket")
+    wait_for(lambda: receiver_open(build, sock), "the program to open the receiver")
     hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
 
     def senden(text):
