@@ -19,11 +19,6 @@
 
 namespace {
 
-// The model's changes go to the publisher this often, and the alive messages
-// are judged as often (the model skips ahead to its next deadline): a row
-// follows its participant this much later at most, besides the publisher's
-// once a second.
-constexpr std::chrono::milliseconds ZEILEN_ABSTAND{100};
 // The followed receivers' telegrams reach the overview this often.
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{100};
 
@@ -77,11 +72,9 @@ void ZEV_DataLoggerFrm::broker_starten()
     }
     broker_abgleich_->alle(uebersicht_->standort(), *broker_);
     broker_zeilen_takt_ = std::make_unique<wxTimer>();
-    broker_zeilen_takt_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        uebersicht_->pruefen(std::time(nullptr));
-        broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_);
-    });
-    broker_zeilen_takt_->Start(int(ZEILEN_ABSTAND.count()));
+    broker_zeilen_takt_->Bind(wxEVT_TIMER,
+                              [this](wxTimerEvent&) { broker_abgleich_->weitergeben(uebersicht_->standort(), *broker_); });
+    broker_zeilen_takt_->Start(int(ABGLEICH_ABSTAND.count()));
 }
 
 void ZEV_DataLoggerFrm::Mnubroker1015Click(wxCommandEvent&)

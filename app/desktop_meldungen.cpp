@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int TAKT_MS = 1000;
 constexpr size_t GEZEIGT_MAX = 8;
 const char AN_SCHLUESSEL[] = "Uebersicht/Benachrichtigungen";
 const char TON_SCHLUESSEL[] = "Uebersicht/BenachrichtigungTon";
@@ -42,8 +41,6 @@ void meldeeinstellungen_schreiben(const Meldeeinstellungen& e)
 DesktopMeldungen::DesktopMeldungen(Uebersicht& modell) : modell_(modell), wache_(std::make_shared<Wache>())
 {
     modell_.beobachten([w = wache_](const Aenderungen& a) { w->aufnehmen(a); });
-    takt_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { takt(); });
-    takt_.Start(TAKT_MS);
 }
 
 DesktopMeldungen::~DesktopMeldungen()
@@ -52,13 +49,8 @@ DesktopMeldungen::~DesktopMeldungen()
         mitteilung_beenden(*gezeigt_.back());
 }
 
-void DesktopMeldungen::takt()
+void DesktopMeldungen::takt(Zeit_ms jetzt)
 {
-    const Zeit_ms jetzt =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    // Overdue is judged also while the overview was never opened.
-    modell_.pruefen(std::time_t(sekunde_von(jetzt)));
     wache_->verbindung(verbunden != 0, jetzt);
     const std::vector<Benachrichtigung> neu = wache_->melden(modell_.standort(), jetzt);
     if (neu.empty())

@@ -1,14 +1,16 @@
 #pragma once
 // Tells the desktop what needs someone's attention (notify/wache.h decides
-// what): once a second it judges the alive messages and our receiver's link,
-// then shows one notification per kind, and rings the bell if asked. It runs
-// from the program's start, whether the overview was ever opened or not.
+// what): at each tick of the window's supervision it looks at what the model
+// changed and at our receiver's link, then shows one notification per kind,
+// and rings the bell if asked. It runs from the program's start, whether the
+// overview was ever opened or not.
 #include <wx/event.h>
 #include <wx/notifmsg.h>
-#include <wx/timer.h>
 
 #include <deque>
 #include <memory>
+
+#include "standort/standort.h"
 
 class Uebersicht;
 class Wache;
@@ -26,13 +28,14 @@ public:
     explicit DesktopMeldungen(Uebersicht& modell);
     ~DesktopMeldungen() override;
 
+    // After the model was judged at `jetzt`.
+    void takt(Zeit_ms jetzt);
+
 private:
-    void takt();
 
     Uebersicht& modell_;
     // Shared with the model's observer, which the model keeps as long as it lives.
     std::shared_ptr<Wache> wache_;
-    wxTimer takt_;
     // The last few live on: a notification may need its object while it shows.
     std::deque<std::unique_ptr<wxNotificationMessage>> gezeigt_;
 };

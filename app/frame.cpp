@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,8 @@ namespace {
 // At most ten display updates a second, however fast rows arrive: every
 // update draws its new rows.
 constexpr std::chrono::milliseconds ANZEIGE_ABSTAND{100};
+// The supervision's pace: an alive message is overdue to the second.
+constexpr int AUFSICHT_MS = 1000;
 // The row label column's width as long as the row numbers fit in it.
 constexpr int ZEILENKOPF_BREITE = 30;
 
@@ -81,6 +84,14 @@ ZEV_DataLoggerFrm::ZEV_DataLoggerFrm(wxWindow* parent, wxWindowID id, const wxSt
     ohne_loeschereignis(this);
     CreateGUIControls();
     broker_starten();
+    aufsicht_takt_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        const Zeit_ms jetzt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        uebersicht_->pruefen(std::time_t(sekunde_von(jetzt)));
+        meldungen_->takt(jetzt);
+    });
+    aufsicht_takt_.Start(AUFSICHT_MS);
 }
 
 ZEV_DataLoggerFrm::~ZEV_DataLoggerFrm()

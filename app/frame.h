@@ -188,6 +188,9 @@ private:
     std::unique_ptr<Uebersicht> uebersicht_;
     // Tells the desktop what needs attention, from the start on.
     std::unique_ptr<DesktopMeldungen> meldungen_;
+    // Every second, whether a telegram came or not, the model judges the alive
+    // messages: the overview, the broker's rows and the notifications hear it.
+    wxTimer aufsicht_takt_;
     // Publishes the journal's outbox; none without a broker.
     std::unique_ptr<Veroeffentlicher> broker_;
     // What the model changed, on its way to the broker's rows (made once per frame).

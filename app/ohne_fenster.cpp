@@ -15,6 +15,7 @@
 #include "broker/broker_einstellungen.h"
 #include "broker/empfang.h"
 #include "broker/folgen.h"
+#include "broker/teilnehmerzeilen.h"
 #include "broker/veroeffentlicher.h"
 #include "calllog/journal.h"
 #include "common/programm.h"
@@ -175,6 +176,13 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             e, *adresse, daten / "journal", [j] { return j ? j->beilage_datei() : Pfad(); }, nullptr,
             std::move(nachricht));
     }
+    // Each participant's row at the broker, as the window publishes it: all
+    // of them now, then what the model changes.
+    Teilnehmerabgleich abgleich;
+    if (broker) {
+        uebersicht.beobachten([&abgleich](const Aenderungen& a) { abgleich.notieren(a); });
+        abgleich.alle(uebersicht.standort(), *broker);
+    }
     const auto zeile = [&](const char* text) {
         if (journal)
             journal->eintragen(LogRecord{text, "", "", ""});
@@ -192,7 +200,7 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
         melden("kein Empfänger gefunden; es wird alle 0,1 s nach ihm gesucht");
     }
     uint64_t eigene = 0, gefolgte = 0;
-    Uhr::time_point naechste_folge = Uhr::now(), naechste_pruefung = Uhr::now();
+    Uhr::time_point naechste_folge = Uhr::now(), naechste_pruefung = Uhr::now(), naechster_abgleich = Uhr::now();
     // The line of the minute comes when the clock's minute changes, so that
     // it tells of one minute of the clock (the first: since the start).
     time_t minute = std::time(nullptr) / 60;
@@ -226,6 +234,10 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
             gefolgte += gefolgte_uebernehmen(*gefolgt, uebersicht, journal.get());
             naechste_folge = jetzt + FOLGEN_ABSTAND;
         }
+        if (broker && jetzt >= naechster_abgleich) {
+            abgleich.weitergeben(uebersicht.standort(), *broker);
+            naechster_abgleich = jetzt + ABGLEICH_ABSTAND;
+        }
         if (jetzt >= naechste_pruefung) {
             const Zeit_ms ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
@@ -242,7 +254,10 @@ int ohne_fenster_laufen(const std::atomic<bool>& ende)
     }
     if (journal)
         journal->beenden();
-    if (broker)
+    if (broker) {
+        // The last changes go with what is left.
+        abgleich.weitergeben(uebersicht.standort(), *broker);
         broker->beenden(BROKER_ENDE_WARTEN);
+    }
     return 0;
 }

@@ -40,7 +40,6 @@ namespace {
 // changed, in a stream sorted by time most of them.
 constexpr int FOLGEN_MS = 100;
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
-constexpr int PRUEFEN_MS = 1000;
 const char SCHWELLE_SCHLUESSEL[] = "Uebersicht/SignalSchwelle";
 
 struct Spaltenform {
@@ -208,9 +207,6 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
         if (std::chrono::steady_clock::now() - letzte_folge_ >= FOLGEN_ABSTAND)
             folgen();
     });
-    // The list follows the change on its own timer.
-    WxTimerPruefen.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { modell_.pruefen(std::time(nullptr)); });
-    WxTimerPruefen.Start(PRUEFEN_MS);
 
     platz_ = std::make_unique<Fensterplatz>(this, "Uebersicht", FromDIP(wxSize(1110, 640)));
 }

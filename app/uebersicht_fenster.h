@@ -102,8 +102,6 @@ private:
     std::function<void()> zurueckgesetzt_;
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
-    // Every second, also while no telegram arrives: who is overdue now.
-    wxTimer WxTimerPruefen;
     std::unique_ptr<Fensterplatz> platz_;
     uint64_t gezeigt_ = UINT64_MAX;  // the model's state the list shows
     // Said behind the summary: where a report went that no browser opened.

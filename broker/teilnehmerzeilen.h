@@ -1,6 +1,7 @@
 #pragma once
 // The site model's participants as this program's rows at the broker: the
 // values of each, and what the model changed handed to the publisher.
+#include <chrono>
 #include <vector>
 
 #include "broker/nachricht.h"
@@ -15,6 +16,10 @@ TeilnehmerWerte teilnehmer_werte(const Teilnehmerstand& z);
 
 // Every participant with an address of its own, the first of each address.
 std::vector<TeilnehmerWerte> alle_teilnehmer_werte(const Standort& s);
+
+// How often what was noted goes to the publisher, which sends each row at
+// most once a second.
+constexpr std::chrono::milliseconds ABGLEICH_ABSTAND{100};
 
 // What the model changed, noted as it tells it (on the live path: a mark per
 // participant) and handed to the publisher now and then, each participant

@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helfer import Lauf, free_port, retained, simulator_answers  # noqa: E402
+from helfer import Lauf, free_port, retained, receiver_open  # noqa: E402
 
 build = os.path.abspath(sys.argv[1])
 lauf = Lauf("zev_headless_")
@@ -35,6 +35,9 @@ with lauf:
     lauf.start(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/S/rx/telegramm"], stdout=sub_out,
                stderr=subprocess.DEVNULL)
     time.sleep(0.5)
+    # One record the run never hears: the site box publishes its row too.
+    with open(os.path.join(work, "konfig.vlk"), "wb") as f:
+        f.write(b"Eintrag: Zimmer still\t200 000 000 000 001\r\n")
     for sig in (signal.SIGTERM, signal.SIGINT):
         sock = os.path.join(work, f"sim{sig}.sock")
         data = os.path.join(work, f"daten{sig}")
@@ -44,7 +47,7 @@ with lauf:
         prog = lauf.start([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
                            f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx"],
                           cwd=work, env=env, stderr=open(os.path.join(work, "prog.err"), "w"))
-        wait_for(lambda: simulator_answers(build, sock), "the simulator's socket")
+        wait_for(lambda: receiver_open(build, sock), "the program to open the receiver")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
         for i in range(1, 51):
             subprocess.run([*hidsim, "send", f"RX;050;001;{i:03};000;000;000;001"], check=True, capture_output=True)
@@ -62,7 +65,11 @@ with lauf:
         status = retained(port, "zev/S/rx/status")
         if status != "offline":
             fail(f"status after {sig.name}: {status!r}")
-        print(f"{sig.name}: exit 0, 50 telegrams journalled, offline")
+        rows = {a: json.loads(retained(port, f"zev/S/rx/teilnehmer/{a}") or "{}") for a in (7, 200)}
+        if (rows[7].get("gehoert"), rows[7].get("telegramme"), rows[200].get("gehoert"),
+                rows[200].get("name")) != (True, 1, False, "Zimmer still"):
+            fail(f"participants' rows after {sig.name}: {rows}")
+        print(f"{sig.name}: exit 0, 50 telegrams journalled, offline, the participants' rows retained")
     wait_for(lambda: len(open(os.path.join(work, "sub.txt")).read().splitlines()) >= 100, "100 telegrams")
     nrs = [json.loads(line)["nr"] for line in open(os.path.join(work, "sub.txt")).read().splitlines()]
     if nrs != list(range(1, 51)) * 2:
