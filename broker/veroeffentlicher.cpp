@@ -504,7 +504,9 @@ void Veroeffentlicher::Werk::senden()
     zeilen_senden();
     if (!leser.offen() && !datei_waehlen())
         return;
-    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), status = thema(einst, protokoll::STATUS);
+    // The status topic says "online" or "offline" alone, as availability
+    // topics do; the events have a topic of their own.
+    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), ereignis = thema(einst, protokoll::EREIGNIS);
     AusgangNachricht n;
     while (unterwegs.size() < FENSTER) {
         if (!leser.naechste(n)) {
@@ -513,7 +515,7 @@ void Veroeffentlicher::Werk::senden()
         }
         am_ende = false;
         int mid = 0;
-        const std::string& t = n.art == 'T' ? telegramm : status;
+        const std::string& t = n.art == 'T' ? telegramm : ereignis;
         const int rc = mosquitto_publish(m, &mid, t.c_str(), int(n.json.size()), n.json.data(), QOS, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             trennen(mosquitto_strerror(rc));
