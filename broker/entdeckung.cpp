@@ -56,7 +56,7 @@ std::string bauteile(const std::string& id, const Teil* teile, size_t n)
         out += k.id;
         out += "\":{";
         paar(out, "platform", k.plattform);
-        paar(out, "unique_id", id + "_" + k.id);
+        paar(out, "unique_id", id + "__" + k.id);
         paar(out, "name", k.name);
         if (k.klasse)
             paar(out, "device_class", k.klasse);
@@ -83,7 +83,7 @@ std::string ha_kennung(std::string_view name)
     out.reserve(name.size());
     for (const char c : name) {
         const unsigned char b = static_cast<unsigned char>(c);
-        if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+        if ((b >= '0' && b <= '9') || b == '-' || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
             out += c;
         } else {
             out += '_';
@@ -96,12 +96,12 @@ std::string ha_kennung(std::string_view name)
 
 std::string ha_empfaenger_id(const BrokerEinstellungen& e)
 {
-    return "zev-" + ha_kennung(thema_teil(e.standort)) + "-" + ha_kennung(thema_teil(e.empfaenger));
+    return "zev__" + ha_kennung(thema_teil(e.standort)) + "__" + ha_kennung(thema_teil(e.empfaenger));
 }
 
 std::string ha_teilnehmer_id(const BrokerEinstellungen& e, uint32_t adresse)
 {
-    return ha_empfaenger_id(e) + "-" + std::to_string(adresse);
+    return ha_empfaenger_id(e) + "__" + std::to_string(adresse);
 }
 
 std::string ha_thema(const std::string& id)

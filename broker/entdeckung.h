@@ -10,14 +10,15 @@
 #include "broker/broker_einstellungen.h"
 
 // An id for a discovery topic and the unique ids: `name` (a topic level) with
-// only [a-zA-Z0-9] kept and every other byte as "_" and its two hex digits,
-// so two names never give one id and no name brings a level of its own.
+// only [a-zA-Z0-9-] kept and every other byte as "_" and its two hex digits,
+// so two names never give one id and no name brings a level of its own. No
+// id so made holds "__": it parts the names in the ids below.
 std::string ha_kennung(std::string_view name);
 
-// "zev-<Standort>-<Empfänger>", each through ha_kennung of its topic level:
+// "zev__<Standort>__<Empfänger>", each through ha_kennung of its topic level:
 // one id per receiver of a site, as its topics are.
 std::string ha_empfaenger_id(const BrokerEinstellungen& e);
-// "zev-<Standort>-<Empfänger>-<Adresse>".
+// "zev__<Standort>__<Empfänger>__<Adresse>"; an entity's unique id adds "__<entity>".
 std::string ha_teilnehmer_id(const BrokerEinstellungen& e, uint32_t adresse);
 // homeassistant/device/<id>/config
 std::string ha_thema(const std::string& id);

@@ -34,12 +34,14 @@ TEST(HaKennung, OnlyAllowedCharactersAndNoTwoNamesAlike)
     std::set<std::string> ids;
     for (const std::string& n : namen) {
         const std::string id = ha_kennung(n);
-        EXPECT_EQ(id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"),
+        EXPECT_EQ(id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-"),
                   std::string::npos) << n;
         EXPECT_TRUE(ids.insert(id).second) << n << " gives " << id << " as another name does";
+        EXPECT_EQ(id.find("__"), std::string::npos) << n;
     }
     // A level of a name cannot end the id early or add one of its own.
-    EXPECT_EQ(ha_thema(ha_teilnehmer_id(einst("a/b", "c-d"), 7)), "homeassistant/device/zev-a_5fb-c_2dd-7/config");
+    EXPECT_EQ(ha_thema(ha_teilnehmer_id(einst("a/b", "c-d"), 7)), "homeassistant/device/zev__a_5fb__c-d__7/config");
+    EXPECT_EQ(ha_teilnehmer_id(einst("a__b", "_"), 7), "zev__a_5f_5fb___5f__7");
 }
 
 // What the templates of participant `adresse` rendered, by component.
@@ -152,7 +154,7 @@ TEST(HaEntdeckung, PayloadsKeepHomeAssistantsRules)
     // The participant's name is its device's, as written.
     const std::string c = ha_teilnehmer_config(empfaenger[0], 4294967295u, faelle[1].w.name);
     EXPECT_NE(c.find("\"name\":\"B\xc3\xbc\\\"ro \\\\ 2\""), std::string::npos) << c;
-    EXPECT_NE(c.find("\"via_device\":\"zev-Klinik-Haus_20A\""), std::string::npos) << c;
+    EXPECT_NE(c.find("\"via_device\":\"zev__Klinik__Haus_20A\""), std::string::npos) << c;
 }
 
 } // namespace

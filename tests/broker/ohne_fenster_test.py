@@ -96,10 +96,10 @@ with lauf:
                             "-t", "zev/S/rx/teilnehmer/#", "--retained-only", "-W", "2", "-F", "%t\t%p"],
                            capture_output=True, text=True).stdout
     configs = {t: p for t, p in (line.split("\t", 1) for line in alles.splitlines()) if t.startswith("homeassistant/")}
-    if sorted(configs) != ["homeassistant/device/zev-S-rx-200/config", "homeassistant/device/zev-S-rx/config"]:
+    if sorted(configs) != ["homeassistant/device/zev__S__rx/config", "homeassistant/device/zev__S__rx__200/config"]:
         fail(f"discovery retained: {sorted(configs)}")
-    if json.loads(configs["homeassistant/device/zev-S-rx-200/config"])["device"]["name"] != "Zimmer still":
-        fail(f"participant's device: {configs['homeassistant/device/zev-S-rx-200/config']}")
+    if json.loads(configs["homeassistant/device/zev__S__rx__200/config"])["device"]["name"] != "Zimmer still":
+        fail(f"participant's device: {configs['homeassistant/device/zev__S__rx__200/config']}")
     with open(os.path.join(work, "retained.txt"), "w") as f:
         f.write(alles)
     regeln = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "ha_regeln.py"),

@@ -353,16 +353,16 @@ TEST_F(ZeilenTest, HomeAssistantDiscoveryRetainedResentAndRemoved)
     p.teilnehmer(teilnehmer(2, true, "B\xc3\xbcro"));
     // An unknown sender is no device.
     p.teilnehmer(teilnehmer(3, false, "unbekannt"));
-    const std::string vorne = "homeassistant/device/zev-Klinik-Haus_20A";
-    const std::string rx = vorne + "/config", t1 = vorne + "-1/config", t2 = vorne + "-2/config",
-                      t3 = vorne + "-3/config";
+    const std::string vorne = "homeassistant/device/zev__Klinik__Haus_20A";
+    const std::string rx = vorne + "/config", t1 = vorne + "__1/config", t2 = vorne + "__2/config",
+                      t3 = vorne + "__3/config";
     auto z = warte_auf([&](const auto& z) { return z.size() == 3; }, geraete);
     ASSERT_EQ(z.size(), 3u);
     EXPECT_EQ(z.count(t3), 0u);
     EXPECT_NE(z[t1].find("\"name\":\"Zimmer 1\""), std::string::npos) << z[t1];
     EXPECT_NE(z[t2].find("\"name\":\"B\xc3\xbcro\""), std::string::npos) << z[t2];
     EXPECT_NE(z[t2].find("\"state_topic\":\"zev/Klinik/Haus A/teilnehmer/2\""), std::string::npos) << z[t2];
-    EXPECT_NE(z[rx].find("\"identifiers\":[\"zev-Klinik-Haus_20A\"]"), std::string::npos) << z[rx];
+    EXPECT_NE(z[rx].find("\"identifiers\":[\"zev__Klinik__Haus_20A\"]"), std::string::npos) << z[rx];
     // Each sent once so far, though the rows may go again.
     const auto wie_oft = [](const std::vector<std::string>& zeilen, const std::string& thema, bool leer = false) {
         size_t n = 0;
