@@ -35,7 +35,7 @@ void paar(std::string& out, std::string_view key, const std::string& wert)
     out += json_text(wert);
 }
 
-// One entity of "components": `art` the platform, then what is given.
+// One entity of "components", under its id.
 struct Teil {
     const char* id;
     const char* plattform;

@@ -622,12 +622,19 @@ void Veroeffentlicher::Werk::entdeckung_senden()
                       empfaenger.data(), QOS, true);
     // Taken out under the lock, published outside it (see zeilen_senden).
     std::vector<std::pair<uint32_t, std::string>> namen;
+    std::vector<uint32_t> weg;
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (const auto& [a, z] : zeilen)
-            if (!z.weg && z.werte.verzeichnis)
+            if (z.weg)
+                weg.push_back(a);
+            else if (z.werte.verzeichnis)
                 namen.emplace_back(a, z.werte.name);
     }
+    // A removal the broker may not have had before the connection was lost
+    // goes again, whether the participant was a device or not.
+    for (const uint32_t a : weg)
+        mosquitto_publish(m, nullptr, ha_thema(ha_teilnehmer_id(einst, a)).c_str(), 0, nullptr, QOS, true);
     entdeckt.clear();
     for (auto& [a, name] : namen) {
         const std::string c = ha_teilnehmer_config(einst, a, name);
