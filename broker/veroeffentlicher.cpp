@@ -646,14 +646,16 @@ void Veroeffentlicher::Werk::entdeckung_senden()
 void Veroeffentlicher::Werk::entdeckung_zeile(uint32_t adresse, const TeilnehmerWerte* w)
 {
     const auto e = entdeckt.find(adresse);
+    const bool geraet = w && w->verzeichnis;
+    // Mostly nothing to do: the row changed, the device did not.
+    if (geraet ? e != entdeckt.end() && e->second == w->name : e == entdeckt.end())
+        return;
     const std::string t = ha_thema(ha_teilnehmer_id(einst, adresse));
-    if (w && w->verzeichnis) {
-        if (e != entdeckt.end() && e->second == w->name)
-            return;
+    if (geraet) {
         const std::string c = ha_teilnehmer_config(einst, adresse, w->name);
         mosquitto_publish(m, nullptr, t.c_str(), int(c.size()), c.data(), QOS, true);
         entdeckt[adresse] = w->name;
-    } else if (e != entdeckt.end()) {
+    } else {
         mosquitto_publish(m, nullptr, t.c_str(), 0, nullptr, QOS, true);
         entdeckt.erase(e);
     }
