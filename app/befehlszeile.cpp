@@ -30,6 +30,7 @@ constexpr char HILFE_TEXT[] =
     "  --broker-ca DATEI    prüft das Zertifikat des Brokers gegen die CA-Zertifikate in DATEI\n"
     "  --broker-user NAME   meldet sich beim Broker als NAME an\n"
     "  --folgen NAMEN       folgt diesen Empfängern des Standorts (durch Kommas getrennt)\n"
+    "  --homeassistant      meldet Empfänger und Teilnehmer Home Assistant (MQTT-Discovery)\n"
     "  --help               zeigt diese Hilfe\n"
     "  --version            zeigt die Version\n"
     "\n"

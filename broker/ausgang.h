@@ -20,7 +20,7 @@ Pfad journal_zum_ausgang(const Pfad& ausgang);
 // Longer lines are none of ours: skipped.
 constexpr size_t AUSGANG_ZEILE_MAX = 4096;
 
-// One message: its kind ('T' a telegram, 'E' an event of the status topic) and JSON.
+// One message: its kind ('T' a telegram, 'E' an event of the topic …/ereignis) and JSON.
 struct AusgangNachricht {
     char art = 0;
     std::string json;

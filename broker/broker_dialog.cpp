@@ -50,6 +50,7 @@ void broker_einstellungen_laden(wxConfigBase& c, BrokerEinstellungen& e)
         e.passwort = *geschuetzt;
     e.an = c.ReadBool("/Broker/An", false);
     e.unverschluesselt_erlaubt = c.ReadBool("/Broker/Unverschluesselt", false);
+    e.homeassistant = c.ReadBool("/Broker/HomeAssistant", false);
 }
 
 void broker_einstellungen_speichern(wxConfigBase& c, const BrokerEinstellungen& e)
@@ -64,6 +65,7 @@ void broker_einstellungen_speichern(wxConfigBase& c, const BrokerEinstellungen& 
     c.DeleteEntry(PASSWORT_KLAR);
     c.Write("/Broker/An", e.an);
     c.Write("/Broker/Unverschluesselt", e.unverschluesselt_erlaubt);
+    c.Write("/Broker/HomeAssistant", e.homeassistant);
     c.Flush();
 }
 
@@ -115,6 +117,10 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
     spalte->Add(new wxStaticText(&dialog, wxID_ANY,
                                  L"Warnung: unverschlüsselt kann jeder im Netz Passwort und Telegramme mitlesen."),
                 0, wxALL, rand);
+    // One program per site: the one whose view holds the others' too.
+    wxCheckBox* homeassistant = new wxCheckBox(&dialog, wxID_ANY, "Home Assistant");
+    homeassistant->SetValue(e.homeassistant);
+    spalte->Add(homeassistant, 0, wxLEFT | wxRIGHT, rand);
     spalte->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, rand);
     dialog.SetSizerAndFit(spalte);
 
@@ -126,6 +132,7 @@ bool broker_dialog(wxWindow* parent, BrokerEinstellungen& e)
             neu.*FELDER[i].wert = felder[i]->GetValue().ToStdString(wxConvUTF8);
         neu.an = an->GetValue();
         neu.unverschluesselt_erlaubt = unverschluesselt->GetValue();
+        neu.homeassistant = homeassistant->GetValue();
         std::string fehler;
         // Names that cannot form a topic are refused also while publishing is off.
         if (!namen_pruefen(neu, fehler) || (neu.an && !broker_adresse(neu, fehler))) {

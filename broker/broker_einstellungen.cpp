@@ -163,6 +163,10 @@ bool befehlszeile_anwenden(const std::vector<std::string>& argumente, const char
     };
     for (size_t i = 0; i < argumente.size(); ++i) {
         const std::string& a = argumente[i];
+        if (a == "--homeassistant") {
+            e.homeassistant = true;
+            continue;
+        }
         std::string* ziel = nullptr;
         std::string wert;
         bool gefunden = false;

@@ -14,6 +14,8 @@ struct BrokerEinstellungen {
     std::string folgen;  // other receivers of the Standort, separated by commas
     // mqtt:// to a broker that is not on this machine.
     bool unverschluesselt_erlaubt = false;
+    // Home Assistant's discovery messages for our receiver and the participants.
+    bool homeassistant = false;
 };
 
 struct BrokerAdresse {
@@ -55,7 +57,7 @@ std::optional<std::string> loopback_wahl(const std::vector<std::string>& adresse
 std::optional<std::string> loopback_ziel(const std::string& host);
 
 // --broker URL, --standort NAME, --empfaenger NAME, --broker-ca FILE,
-// --broker-user NAME, --folgen NAMES and `passwort` (from the environment, null when unset)
+// --broker-user NAME, --folgen NAMES, --homeassistant (no value) and `passwort` (from the environment, null when unset)
 // override `e`; a broker given turns publishing on. Other arguments stay in
 // `rest`. False, with the reason in `fehler`, when an option lacks its value
 // or a name given cannot form a topic (namen_pruefen).

@@ -27,6 +27,7 @@ std::string ereignis_json(const std::string& text, time_t zeit, unsigned ms, con
 struct TeilnehmerWerte {
     std::string name;  // UTF-8
     uint32_t adresse = 0;
+    bool verzeichnis = false;  // a directory record names it
     bool gehoert = false;  // a telegram since the last reset, at any receiver the program hears
     uint64_t telegramme = 0, low_batt_anzahl = 0, pilotton_anzahl = 0;
     int64_t erstes_ms = 0, zuletzt_ms = 0, lebendmeldung_ms = 0;  // ms since 1970; 0 none

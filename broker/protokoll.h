@@ -5,11 +5,16 @@
 // (empfang.cpp) take them from here, so they cannot drift apart.
 //
 //   zev/<Standort>/<Empfänger>/telegramm              every telegram, QoS 1
-//   zev/<Standort>/<Empfänger>/status                 "online" / "offline", retained; connection events
+//   zev/<Standort>/<Empfänger>/status                 "online" / "offline", retained, nothing else
+//   zev/<Standort>/<Empfänger>/ereignis               connection events, not retained
 //   zev/<Standort>/<Empfänger>/teilnehmer/<Adresse>   that receiver's view of one participant, retained;
 //                                                     an empty retained message removes it
 //
 // A Standort or Empfänger brings no levels or wildcards of its own (thema_teil).
+//
+// With Home Assistant on (entdeckung.h), besides:
+//   homeassistant/device/<id>/config                  a device's discovery, retained; empty removes it
+//   homeassistant/status                              Home Assistant's "online", read: discovery again
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +25,7 @@
 namespace protokoll {
 
 // The last level of a receiver's topics.
-constexpr std::string_view TELEGRAMM = "telegramm", STATUS = "status";
+constexpr std::string_view TELEGRAMM = "telegramm", STATUS = "status", EREIGNIS = "ereignis";
 // The level below a receiver that holds its participants' rows.
 constexpr std::string_view TEILNEHMER = "teilnehmer";
 
@@ -36,7 +41,7 @@ constexpr std::string_view TELEGRAMM_FELDER[T_FELDER] = {
 constexpr uint32_t TELEGRAMM_PFLICHT = (1u << T_ZEIT) | (1u << T_NR) | (1u << T_LAUF) | (1u << T_NAME) |
                                        (1u << T_ADRESSE) | (1u << T_STATUS) | (1u << T_RUFART) | (1u << T_SIGNAL);
 
-// A connection event's fields ("Verbunden", "Verbindung getrennt"), not retained on …/status.
+// A connection event's fields ("Verbunden", "Verbindung getrennt"), not retained on …/ereignis.
 enum EreignisFeld { E_ZEIT, E_LAUF, E_EREIGNIS, E_FELDER };
 constexpr std::string_view EREIGNIS_FELDER[E_FELDER] = {"zeit", "lauf", "ereignis"};
 
@@ -58,6 +63,10 @@ constexpr std::string_view TEILNEHMER_FELDER[P_FELDER] = {
 // hold, in the order and with the codes of the model's table of state words
 // (standort/worte.h: "low_batt", "pilotton_ausfall", "ueberfaellig", "schwach").
 constexpr std::string_view CODE_NICHT_GEHOERT = "nicht_gehoert", CODE_OK = "ok";
+
+// Home Assistant's discovery: its prefix, the topic its birth and last will
+// go to, and what they say.
+constexpr std::string_view HA_VORNE = "homeassistant", HA_STATUS = "homeassistant/status", HA_ONLINE = "online";
 
 } // namespace protokoll
 

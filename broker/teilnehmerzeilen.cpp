@@ -9,6 +9,7 @@ TeilnehmerWerte teilnehmer_werte(const Teilnehmerstand& z)
     TeilnehmerWerte w;
     w.name = z.name;
     w.adresse = z.adresse;
+    w.verzeichnis = z.verzeichnis;
     w.gehoert = z.gehoert();
     w.erstes_ms = z.erstes_ms;
     w.lebendmeldung_ms = z.lebend_ms;

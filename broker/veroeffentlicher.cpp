@@ -15,6 +15,7 @@
 
 #include "broker/ausgang.h"
 #include "broker/empfang.h"
+#include "broker/entdeckung.h"
 #include "broker/nachricht.h"
 #include "broker/protokoll.h"
 #include "broker/vertrauen.h"
@@ -75,6 +76,11 @@ struct Veroeffentlicher::Werk {
     void senden();
     // The participants' rows that are due.
     void zeilen_senden();
+    // Home Assistant's discovery of our receiver and every directory participant.
+    void entdeckung_senden();
+    // A participant's discovery, when its row `w` needs one it lacks; removed
+    // when the participant is gone (`w` none) or left the directory.
+    void entdeckung_zeile(uint32_t adresse, const TeilnehmerWerte* w);
     bool datei_waehlen();
     void zeiger_sichern(bool jetzt);
     void zustand_setzen(Zustand z, const std::string& text);
@@ -141,6 +147,11 @@ struct Veroeffentlicher::Werk {
     // Removals sent and not yet acknowledged: their rows are kept meanwhile,
     // so that a connection lost before the broker had them sends them again.
     std::unordered_map<int, uint32_t> entfernt_unterwegs;
+    // Home Assistant's discovery: due for all (on every connection and when
+    // Home Assistant comes online), and the participants' sent since, with
+    // the name each was sent with.
+    bool entdeckung_faellig = false;
+    std::unordered_map<uint32_t, std::string> entdeckt;
     int offline_mid = -1;
     bool offline_bestaetigt = false;
     std::string gemeldet;  // the last state said on stderr
@@ -428,6 +439,10 @@ void Veroeffentlicher::Werk::bei_connect(mosquitto* m, void* obj, int rc)
     if (w.nachricht)
         for (const std::string& t : gefolgte_themen(w.einst))
             mosquitto_subscribe(m, nullptr, t.c_str(), QOS);
+    if (w.einst.homeassistant) {
+        mosquitto_subscribe(m, nullptr, std::string(protokoll::HA_STATUS).c_str(), QOS);
+        w.entdeckung_faellig = true;
+    }
     // Every row goes again at once: the broker may have lost them, and what
     // changed while we were away goes as it is now.
     std::lock_guard<std::mutex> lock(w.mutex);
@@ -476,11 +491,20 @@ void Veroeffentlicher::Werk::bei_nachricht(mosquitto*, void* obj, const mosquitt
 {
     Werk& w = *static_cast<Werk*>(obj);
     ++w.gelesen;
+    if (!n->topic)
+        return;
     // An empty message has no payload at all.
-    if (n->topic)
-        w.nachricht(n->topic, n->payload && n->payloadlen > 0
-                                  ? std::string_view(static_cast<const char*>(n->payload), size_t(n->payloadlen))
-                                  : std::string_view());
+    const std::string_view nutzlast = n->payload && n->payloadlen > 0
+                                          ? std::string_view(static_cast<const char*>(n->payload), size_t(n->payloadlen))
+                                          : std::string_view();
+    // Home Assistant started anew and may have forgotten what it was told.
+    if (w.einst.homeassistant && n->topic == protokoll::HA_STATUS) {
+        if (nutzlast == protokoll::HA_ONLINE)
+            w.entdeckung_faellig = true;
+        return;
+    }
+    if (w.nachricht)
+        w.nachricht(n->topic, nutzlast);
 }
 
 bool Veroeffentlicher::Werk::datei_waehlen()
@@ -504,7 +528,9 @@ void Veroeffentlicher::Werk::senden()
     zeilen_senden();
     if (!leser.offen() && !datei_waehlen())
         return;
-    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), status = thema(einst, protokoll::STATUS);
+    // The status topic says "online" or "offline" alone, as availability
+    // topics do; the events have a topic of their own.
+    const std::string telegramm = thema(einst, protokoll::TELEGRAMM), ereignis = thema(einst, protokoll::EREIGNIS);
     AusgangNachricht n;
     while (unterwegs.size() < FENSTER) {
         if (!leser.naechste(n)) {
@@ -513,7 +539,7 @@ void Veroeffentlicher::Werk::senden()
         }
         am_ende = false;
         int mid = 0;
-        const std::string& t = n.art == 'T' ? telegramm : status;
+        const std::string& t = n.art == 'T' ? telegramm : ereignis;
         const int rc = mosquitto_publish(m, &mid, t.c_str(), int(n.json.size()), n.json.data(), QOS, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             trennen(mosquitto_strerror(rc));
@@ -543,6 +569,8 @@ void Veroeffentlicher::Werk::senden()
 
 void Veroeffentlicher::Werk::zeilen_senden()
 {
+    if (entdeckung_faellig)
+        entdeckung_senden();
     // Taken out under the lock, made and published outside it: libmosquitto
     // calls back with its own locks held, and the callbacks take this one.
     const auto jetzt = Uhr::now();
@@ -573,6 +601,8 @@ void Veroeffentlicher::Werk::zeilen_senden()
     for (const auto& [a, w] : faellig) {
         t.resize(zeilen_vorne.size());
         t += std::to_string(a);
+        if (einst.homeassistant)
+            entdeckung_zeile(a, w ? &*w : nullptr);
         if (!w) {
             int mid = 0;
             if (mosquitto_publish(m, &mid, t.c_str(), 0, nullptr, QOS, true) == MOSQ_ERR_SUCCESS)
@@ -581,6 +611,53 @@ void Veroeffentlicher::Werk::zeilen_senden()
         }
         const std::string json = teilnehmer_json(*w, einst.empfaenger);
         mosquitto_publish(m, nullptr, t.c_str(), int(json.size()), json.data(), QOS, true);
+    }
+}
+
+void Veroeffentlicher::Werk::entdeckung_senden()
+{
+    entdeckung_faellig = false;
+    const std::string empfaenger = ha_empfaenger_config(einst);
+    mosquitto_publish(m, nullptr, ha_thema(ha_empfaenger_id(einst)).c_str(), int(empfaenger.size()),
+                      empfaenger.data(), QOS, true);
+    // Taken out under the lock, published outside it (see zeilen_senden).
+    std::vector<std::pair<uint32_t, std::string>> namen;
+    std::vector<uint32_t> weg;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [a, z] : zeilen)
+            if (z.weg)
+                weg.push_back(a);
+            else if (z.werte.verzeichnis)
+                namen.emplace_back(a, z.werte.name);
+    }
+    // A removal the broker may not have had before the connection was lost
+    // goes again, whether the participant was a device or not.
+    for (const uint32_t a : weg)
+        mosquitto_publish(m, nullptr, ha_thema(ha_teilnehmer_id(einst, a)).c_str(), 0, nullptr, QOS, true);
+    entdeckt.clear();
+    for (auto& [a, name] : namen) {
+        const std::string c = ha_teilnehmer_config(einst, a, name);
+        mosquitto_publish(m, nullptr, ha_thema(ha_teilnehmer_id(einst, a)).c_str(), int(c.size()), c.data(), QOS, true);
+        entdeckt[a] = std::move(name);
+    }
+}
+
+void Veroeffentlicher::Werk::entdeckung_zeile(uint32_t adresse, const TeilnehmerWerte* w)
+{
+    const auto e = entdeckt.find(adresse);
+    const bool geraet = w && w->verzeichnis;
+    // Mostly nothing to do: the row changed, the device did not.
+    if (geraet ? e != entdeckt.end() && e->second == w->name : e == entdeckt.end())
+        return;
+    const std::string t = ha_thema(ha_teilnehmer_id(einst, adresse));
+    if (geraet) {
+        const std::string c = ha_teilnehmer_config(einst, adresse, w->name);
+        mosquitto_publish(m, nullptr, t.c_str(), int(c.size()), c.data(), QOS, true);
+        entdeckt[adresse] = w->name;
+    } else {
+        mosquitto_publish(m, nullptr, t.c_str(), 0, nullptr, QOS, true);
+        entdeckt.erase(e);
     }
 }
 

@@ -171,7 +171,7 @@ TEST(Befehlszeile, OverridesTheStoredSettings)
     std::vector<std::string> rest;
     std::string fehler;
     ASSERT_TRUE(befehlszeile_anwenden({"--broker", "mqtts://neu:8884", "--standort=Haus 2", "--ohne-fenster",
-                                       "--empfaenger", "rx", "--broker-ca", "/ca.pem", "--broker-user", "u"},
+                                       "--empfaenger", "rx", "--broker-ca", "/ca.pem", "--broker-user", "u", "--homeassistant"},
                                       "geheim", e, rest, fehler));
     EXPECT_TRUE(e.an);
     EXPECT_EQ(e.url, "mqtts://neu:8884");
@@ -180,6 +180,7 @@ TEST(Befehlszeile, OverridesTheStoredSettings)
     EXPECT_EQ(e.ca_datei, "/ca.pem");
     EXPECT_EQ(e.benutzer, "u");
     EXPECT_EQ(e.passwort, "geheim");
+    EXPECT_TRUE(e.homeassistant);
     EXPECT_EQ(rest, std::vector<std::string>{"--ohne-fenster"});
 
     // Without the variable the stored password stays; an option without its value is an error.
@@ -188,6 +189,7 @@ TEST(Befehlszeile, OverridesTheStoredSettings)
     EXPECT_TRUE(befehlszeile_anwenden({}, nullptr, f, rest, fehler));
     EXPECT_EQ(f.passwort, "gespeichert");
     EXPECT_FALSE(f.an);
+    EXPECT_FALSE(f.homeassistant);
     EXPECT_FALSE(befehlszeile_anwenden({"--standort"}, nullptr, f, rest, fehler));
     EXPECT_NE(fehler.find("--standort"), std::string::npos);
 }

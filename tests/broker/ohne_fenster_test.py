@@ -2,7 +2,10 @@
 """zev-datalogger --ohne-fenster with no display at all: the simulated
 receiver's telegrams reach the journal and mosquitto_sub; SIGTERM (and
 SIGINT) end it cleanly: exit status 0, the journal complete, "offline"
-retained on the status topic.
+retained on the status topic. The status topic says online and offline
+alone, the connection events go to …/ereignis; with --homeassistant the
+receiver and the directory's participant are retained devices whose
+discovery keeps Home Assistant's rules (ha_regeln.py) on the rows retained.
 
     ohne_fenster_test.py BUILD_DIR
 """
@@ -34,6 +37,9 @@ with lauf:
     sub_out = open(os.path.join(work, "sub.txt"), "w")
     lauf.start(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/S/rx/telegramm"], stdout=sub_out,
                stderr=subprocess.DEVNULL)
+    mit = open(os.path.join(work, "mit.txt"), "w")
+    lauf.start(["mosquitto_sub", "-p", str(port), "-q", "1", "-t", "zev/S/rx/status", "-t", "zev/S/rx/ereignis",
+                "-F", "%t\t%p"], stdout=mit, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
     # One record the run never hears: the site box publishes its row too.
     with open(os.path.join(work, "konfig.vlk"), "wb") as f:
@@ -45,7 +51,7 @@ with lauf:
         env.update(HIDSIM_SOCKET=sock, HIDSIM_START="plugged", XDG_DATA_HOME=data,
                    LD_PRELOAD=os.path.join(build, "libhidsim.so"))
         prog = lauf.start([os.path.join(build, "zev-datalogger"), "--ohne-fenster", "--broker",
-                           f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx"],
+                           f"mqtt://127.0.0.1:{port}", "--standort", "S", "--empfaenger", "rx", "--homeassistant"],
                           cwd=work, env=env, stderr=open(os.path.join(work, "prog.err"), "w"))
         wait_for(lambda: receiver_open(build, sock), "the program to open the receiver")
         hidsim = [os.path.join(build, "hidsim"), "--socket", sock]
@@ -75,3 +81,29 @@ with lauf:
     if nrs != list(range(1, 51)) * 2:
         fail(f"published: {nrs}")
     print("published: both runs, complete and in order")
+
+    def gelesen():
+        return [line.split("\t", 1) for line in open(os.path.join(work, "mit.txt")).read().splitlines()]
+    wait_for(lambda: sum(t == "zev/S/rx/ereignis" for t, _ in gelesen()) >= 2, "an event of each run")
+    for t, p in gelesen():
+        if t == "zev/S/rx/status" and p not in ("online", "offline"):
+            fail(f"status topic: {p!r}")
+        if t == "zev/S/rx/ereignis" and json.loads(p).get("ereignis") != "verbunden":
+            fail(f"event: {p!r}")
+    print("status: online and offline alone; the events on zev/S/rx/ereignis")
+
+    alles = subprocess.run(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(port), "-t", "homeassistant/#",
+                            "-t", "zev/S/rx/teilnehmer/#", "--retained-only", "-W", "2", "-F", "%t\t%p"],
+                           capture_output=True, text=True).stdout
+    configs = {t: p for t, p in (line.split("\t", 1) for line in alles.splitlines()) if t.startswith("homeassistant/")}
+    if sorted(configs) != ["homeassistant/device/zev__S__rx/config", "homeassistant/device/zev__S__rx__200/config"]:
+        fail(f"discovery retained: {sorted(configs)}")
+    if json.loads(configs["homeassistant/device/zev__S__rx__200/config"])["device"]["name"] != "Zimmer still":
+        fail(f"participant's device: {configs['homeassistant/device/zev__S__rx__200/config']}")
+    with open(os.path.join(work, "retained.txt"), "w") as f:
+        f.write(alles)
+    regeln = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "ha_regeln.py"),
+                             os.path.join(work, "retained.txt")], capture_output=True, text=True)
+    if regeln.returncode != 0:
+        fail(f"Home Assistant's rules: {regeln.stdout}")
+    print("Home Assistant: the receiver and the directory's participant retained, by its rules")

@@ -123,10 +123,11 @@ protected:
     }
 
     // A publisher of receiver `empfaenger` at site "Klinik".
-    Veroeffentlicher& publisher(const std::string& empfaenger)
+    Veroeffentlicher& publisher(const std::string& empfaenger, bool homeassistant = false)
     {
         BrokerEinstellungen e;
         e.an = true;
+        e.homeassistant = homeassistant;
         e.url = "mqtt://127.0.0.1:" + std::to_string(broker_.port());
         e.standort = "Klinik";
         e.empfaenger = empfaenger;
@@ -140,11 +141,11 @@ protected:
     }
 
     // The retained rows below zev/Klinik/, by topic, as mosquitto_sub reads them.
-    std::map<std::string, std::string> behalten()
+    std::map<std::string, std::string> behalten(const std::string& filter = "zev/Klinik/+/teilnehmer/#")
     {
         std::map<std::string, std::string> zeilen;
-        std::istringstream in(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) +
-                                      " -t 'zev/Klinik/+/teilnehmer/#' --retained-only -W 1 -F '%t\t%p' 2>/dev/null"));
+        std::istringstream in(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t '" +
+                                      filter + "' --retained-only -W 1 -F '%t\t%p' 2>/dev/null"));
         std::string zeile;
         while (std::getline(in, zeile)) {
             const size_t tab = zeile.find('\t');
@@ -156,11 +157,12 @@ protected:
 
     // Waits until the retained rows pass `pruefung`; gives the last ones read.
     template <class Pruefung>
-    std::map<std::string, std::string> warte_auf(Pruefung pruefung)
+    std::map<std::string, std::string> warte_auf(Pruefung pruefung,
+                                                 const std::string& filter = "zev/Klinik/+/teilnehmer/#")
     {
         std::map<std::string, std::string> z;
         for (const auto ende = Uhr::now() + std::chrono::seconds(60); Uhr::now() < ende;) {
-            z = behalten();
+            z = behalten(filter);
             if (pruefung(z))
                 break;
         }
@@ -330,3 +332,60 @@ TEST_F(ZeilenTest, AtMostOneRowASecondTheLastOneFinal)
 }
 
 } // namespace
+
+// With Home Assistant on: our receiver and each directory participant as a
+// retained device, sent again when Home Assistant says it is online and when
+// a name changes, removed for a participant that leaves; the status topic
+// says online alone meanwhile.
+TEST_F(ZeilenTest, HomeAssistantDiscoveryRetainedResentAndRemoved)
+{
+    const std::string geraete = "homeassistant/device/+/config";
+    const auto mitschrift = mitschreiben(geraete);
+    const auto status = mitschreiben("zev/Klinik/+/status");
+    Veroeffentlicher& p = publisher("Haus A", true);
+    const auto teilnehmer = [](uint32_t adresse, bool verzeichnis, const std::string& name) {
+        TeilnehmerWerte w = werte(adresse, 1);
+        w.verzeichnis = verzeichnis;
+        w.name = name;
+        return w;
+    };
+    p.teilnehmer(teilnehmer(1, true, "Zimmer 1"));
+    p.teilnehmer(teilnehmer(2, true, "B\xc3\xbcro"));
+    // An unknown sender is no device.
+    p.teilnehmer(teilnehmer(3, false, "unbekannt"));
+    const std::string vorne = "homeassistant/device/zev__Klinik__Haus_20A";
+    const std::string rx = vorne + "/config", t1 = vorne + "__1/config", t2 = vorne + "__2/config",
+                      t3 = vorne + "__3/config";
+    auto z = warte_auf([&](const auto& z) { return z.size() == 3; }, geraete);
+    ASSERT_EQ(z.size(), 3u);
+    EXPECT_EQ(z.count(t3), 0u);
+    EXPECT_NE(z[t1].find("\"name\":\"Zimmer 1\""), std::string::npos) << z[t1];
+    EXPECT_NE(z[t2].find("\"name\":\"B\xc3\xbcro\""), std::string::npos) << z[t2];
+    EXPECT_NE(z[t2].find("\"state_topic\":\"zev/Klinik/Haus A/teilnehmer/2\""), std::string::npos) << z[t2];
+    EXPECT_NE(z[rx].find("\"identifiers\":[\"zev__Klinik__Haus_20A\"]"), std::string::npos) << z[rx];
+    // Each sent once so far, though the rows may go again.
+    const auto wie_oft = [](const std::vector<std::string>& zeilen, const std::string& thema, bool leer = false) {
+        size_t n = 0;
+        for (const std::string& l : zeilen)
+            n += l.rfind(thema + "\t", 0) == 0 && (l.size() == thema.size() + 1) == leer;
+        return n;
+    };
+    ASSERT_TRUE(mitschrift->warte_auf([&](const auto& l) { return wie_oft(l, t2) == 1; }));
+
+    ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m online");
+    EXPECT_TRUE(mitschrift->warte_auf([&](const auto& l) {
+        return wie_oft(l, rx) == 2 && wie_oft(l, t1) == 2 && wie_oft(l, t2) == 2;
+    })) << ::testing::PrintToString(mitschrift->zeilen());
+    // Something else from Home Assistant is no reason.
+    ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m offline");
+
+    p.teilnehmer(teilnehmer(1, true, "Zimmer 1a"));
+    p.teilnehmer_entfernen(2);
+    z = warte_auf([&](const auto& z) { return z.size() == 2 && z.count(t1) && z.at(t1).find("Zimmer 1a") != std::string::npos; },
+                  geraete);
+    EXPECT_EQ(z.count(t2), 0u) << ::testing::PrintToString(z);
+    EXPECT_TRUE(mitschrift->warte_auf([&](const auto& l) { return wie_oft(l, t2, true) == 1; }));
+    EXPECT_EQ(wie_oft(mitschrift->zeilen(), rx), 2u) << ::testing::PrintToString(mitschrift->zeilen());
+    for (const std::string& l : status->zeilen())
+        EXPECT_EQ(l, "zev/Klinik/Haus A/status\tonline");
+}

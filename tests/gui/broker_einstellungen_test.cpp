@@ -119,4 +119,20 @@ TEST_F(BrokerEinstellungenTest, APasswordInTheClearMovesToTheProtectedStoreOnSav
     EXPECT_EQ(leer.passwort, "");
 }
 
+// The boxes are kept with the other settings, off unless ticked.
+TEST_F(BrokerEinstellungenTest, TheBoxesAreKept)
+{
+    BrokerEinstellungen vorher;
+    broker_einstellungen_laden(*einstellungen(), vorher);
+    EXPECT_FALSE(vorher.homeassistant);
+    for (const bool an : {true, false}) {
+        BrokerEinstellungen e;
+        e.homeassistant = e.an = e.unverschluesselt_erlaubt = an;
+        broker_einstellungen_speichern(*einstellungen(), e);
+        BrokerEinstellungen wieder;
+        broker_einstellungen_laden(*einstellungen(), wieder);
+        EXPECT_EQ(std::vector<bool>({wieder.an, wieder.unverschluesselt_erlaubt, wieder.homeassistant}),
+                  std::vector<bool>(3, an));
+    }
+}
 } // namespace
