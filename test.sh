@@ -10,11 +10,12 @@ cd "$(dirname "$0")"
 root=$(pwd)
 . tools/scripts/deps.sh
 # The exports are checked by readers the program did not write: openpyxl for
-# the workbook, chromium and poppler's pdftotext for the report; a keyring
+# the workbook, chromium and poppler's pdftotext for the report, Jinja2 (the
+# template engine Home Assistant renders with) for the discovery's templates; a keyring
 # daemon on a session bus of the test's own for the broker's password, and a
 # notification daemon on one for the desktop notifications.
 zev_install_deps "${ZEV_BUILD_PACKAGES[@]}" libgtest-dev xvfb xauth clang libclang-rt-14-dev python3 libx11-6 \
-    dpkg-dev file desktop-file-utils xdotool python3-openpyxl chromium poppler-utils \
+    dpkg-dev file desktop-file-utils xdotool python3-openpyxl python3-jinja2 chromium poppler-utils \
     mosquitto mosquitto-clients openssl dbus-daemon dunst gnome-keyring libsecret-tools \
     lintian man-db bsdextrautils util-linux
 

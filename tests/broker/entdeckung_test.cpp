@@ -122,7 +122,7 @@ TEST(HaEntdeckung, PayloadsKeepHomeAssistantsRules)
     }
     std::string ausgabe;
     int rc = -1;
-    if (FILE* p = popen(("python3 " ZEV_QUELLEN "/tests/broker/ha_regeln.py '" + datei.string() + "' 2>&1").c_str(), "r")) {
+    if (FILE* p = popen(("/usr/bin/python3 " ZEV_QUELLEN "/tests/broker/ha_regeln.py '" + datei.string() + "' 2>&1").c_str(), "r")) {
         char puffer[4096];
         size_t n;
         while ((n = fread(puffer, 1, sizeof puffer, p)) > 0)

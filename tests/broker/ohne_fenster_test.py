@@ -102,7 +102,7 @@ with lauf:
         fail(f"participant's device: {configs['homeassistant/device/zev__S__rx__200/config']}")
     with open(os.path.join(work, "retained.txt"), "w") as f:
         f.write(alles)
-    regeln = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "ha_regeln.py"),
+    regeln = subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "ha_regeln.py"),
                              os.path.join(work, "retained.txt")], capture_output=True, text=True)
     if regeln.returncode != 0:
         fail(f"Home Assistant's rules: {regeln.stdout}")
