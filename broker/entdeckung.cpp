@@ -140,12 +140,13 @@ std::string ha_teilnehmer_config(const BrokerEinstellungen& e, uint32_t adresse,
         {"batterie", "binary_sensor", "battery", "Batterie", an_wenn(z(P_LOW_BATT)), ""},
         {"pilotton", "binary_sensor", "problem", "Pilotton-Ausfall", an_wenn(z(P_PILOTTON_AUSFALL)), ""},
         // 0 to 255 as the receiver reports it: no dB or dBm, which the
-        // signal_strength class would require, so no class and no unit.
+        // signal_strength class would require, so no class and no unit. The
+        // site's view, as the rest: the receiver that hears it best.
         {"signal", "sensor", nullptr, "Signal",
-         "{{ " + z(P_SIGNAL) + " if " + z(P_SIGNAL) + " is not none else 'None' }}",
+         "{{ " + z(P_SIGNAL_BESTES) + " if " + z(P_SIGNAL_BESTES) + " is not none else 'None' }}",
          ",\"state_class\":\"measurement\",\"icon\":\"mdi:signal\""},
         // "None" is Home Assistant's word for no value.
-        {"zuletzt", "sensor", "timestamp", "Zuletzt gehört", "{{ " + z(P_ZULETZT) + " or 'None' }}", ""},
+        {"zuletzt", "sensor", "timestamp", "Zuletzt gehört", "{{ " + z(P_ZULETZT_STANDORT) + " or 'None' }}", ""},
         {"ruf", "event", nullptr, "Ruf", ruf,
          ",\"state_topic\":" + json_text(thema(e, TELEGRAMM)) + ",\"event_types\":[\"ruf\"]"},
     };

@@ -203,21 +203,27 @@ std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaen
     zahl(out, f[P_TELEGRAMME], w.telegramme);
     zahl(out, f[P_LOW_BATT_ANZAHL], w.low_batt_anzahl);
     zahl(out, f[P_PILOTTON_ANZAHL], w.pilotton_anzahl);
-    for (const auto& [i, ms] : {std::pair{P_ERSTES, w.erstes_ms}, {P_ZULETZT, w.zuletzt_ms},
-                                {P_LEBENDMELDUNG, w.lebendmeldung_ms}}) {
+    const auto zeit = [&](TeilnehmerFeld i, int64_t ms) {
         feld(out, f[i]);
         if (ms <= 0)
             out += "null";
         else
             out += '"' + iso_zeit(time_t(ms / 1000), unsigned(ms % 1000)) + '"';
-    }
-    feld(out, f[P_PERIODE_S]);
-    out += w.periode_s > 0 ? std::to_string(w.periode_s) : "null";
-    for (const auto& [i, wert] : {std::pair{P_SIGNAL, w.signal}, {P_SIGNAL_MIN, w.signal_min},
-                                  {P_SIGNAL_MAX, w.signal_max}}) {
+    };
+    const auto signal = [&](TeilnehmerFeld i, int wert) {
         feld(out, f[i]);
         out += wert < 0 ? "null" : std::to_string(wert);
-    }
+    };
+    zeit(P_ERSTES, w.erstes_ms);
+    zeit(P_ZULETZT, w.zuletzt_ms);
+    zeit(P_LEBENDMELDUNG, w.lebendmeldung_ms);
+    feld(out, f[P_PERIODE_S]);
+    out += w.periode_s > 0 ? std::to_string(w.periode_s) : "null";
+    signal(P_SIGNAL, w.signal);
+    signal(P_SIGNAL_MIN, w.signal_min);
+    signal(P_SIGNAL_MAX, w.signal_max);
+    zeit(P_ZULETZT_STANDORT, w.standort_zuletzt_ms);
+    signal(P_SIGNAL_BESTES, w.signal_bestes);
     out += '}';
     return out;
 }

@@ -35,6 +35,10 @@ struct TeilnehmerWerte {
     int signal = -1, signal_min = -1, signal_max = -1;  // 0 to 255; -1 none
     bool low_batt = false, pilotton_ausfall = false, ueberfaellig = false, schwach = false;
     std::string zustand_text;  // UTF-8, as the window shows the state
+    // The site's view, every receiver the program hears: the newest telegram,
+    // and the latest signal at the receiver that hears it best.
+    int64_t standort_zuletzt_ms = 0;
+    int signal_bestes = -1;
 };
 // The row at zev/<Standort>/<empfaenger>/teilnehmer/<Adresse> (protokoll.h).
 std::string teilnehmer_json(const TeilnehmerWerte& w, const std::string& empfaenger);

@@ -51,12 +51,13 @@ constexpr std::string_view EREIGNIS_FELDER[E_FELDER] = {"zeit", "lauf", "ereigni
 enum TeilnehmerFeld {
     P_EMPFAENGER, P_ADRESSE, P_NAME, P_GEHOERT, P_ZUSTAND, P_ZUSTAND_TEXT, P_LOW_BATT, P_PILOTTON_AUSFALL,
     P_UEBERFAELLIG, P_SCHWACH, P_TELEGRAMME, P_LOW_BATT_ANZAHL, P_PILOTTON_ANZAHL, P_ERSTES, P_ZULETZT,
-    P_LEBENDMELDUNG, P_PERIODE_S, P_SIGNAL, P_SIGNAL_MIN, P_SIGNAL_MAX, P_FELDER
+    P_LEBENDMELDUNG, P_PERIODE_S, P_SIGNAL, P_SIGNAL_MIN, P_SIGNAL_MAX, P_ZULETZT_STANDORT, P_SIGNAL_BESTES,
+    P_FELDER
 };
 constexpr std::string_view TEILNEHMER_FELDER[P_FELDER] = {
     "empfaenger", "adresse", "name", "gehoert", "zustand", "zustand_text", "low_batt", "pilotton_ausfall",
     "ueberfaellig", "schwach", "telegramme", "low_batt_anzahl", "pilotton_anzahl", "erstes", "zuletzt",
-    "lebendmeldung", "periode_s", "signal", "signal_min", "signal_max"};
+    "lebendmeldung", "periode_s", "signal", "signal_min", "signal_max", "zuletzt_standort", "signal_bestes"};
 
 // A row's "zustand" is a list of ASCII codes, fixed for good (dashboards
 // compare them): "nicht_gehoert" or "ok" alone, or those of the states that

@@ -21,6 +21,9 @@ TeilnehmerWerte teilnehmer_werte(const Teilnehmerstand& z)
     w.low_batt_anzahl = z.low_batt_hinweis.anzahl;
     w.pilotton_anzahl = z.pilotton_hinweis.anzahl;
     w.zustand_text = zustand_text(z);
+    w.standort_zuletzt_ms = z.zuletzt_ms;
+    if (const size_t b = z.bester(); b != SIZE_MAX)
+        w.signal_bestes = z.signal_bei(b);
     if (!z.empfang.empty() && z.empfang[0].telegramme) {
         const Empfangswerte& e = z.empfang[0];
         w.telegramme = e.telegramme;

@@ -80,6 +80,8 @@ TEST(HaEntdeckung, PayloadsKeepHomeAssistantsRules)
     faelle[0].w.gehoert = true;
     faelle[0].w.zuletzt_ms = t0;
     faelle[0].w.signal = 200;
+    faelle[0].w.standort_zuletzt_ms = t0;
+    faelle[0].w.signal_bestes = 200;
     faelle[0].erwartet = {{"erreichbar", "ON"}, {"batterie", "OFF"}, {"pilotton", "OFF"},
                           {"signal", "200"}, {"zuletzt", "2026-12-16T00:56:02.125+01:00"}};
     faelle[1].w.name = "B\xc3\xbc\"ro \\ 2";
@@ -88,8 +90,11 @@ TEST(HaEntdeckung, PayloadsKeepHomeAssistantsRules)
     faelle[1].w.ueberfaellig = faelle[1].w.low_batt = faelle[1].w.pilotton_ausfall = true;
     faelle[1].w.zuletzt_ms = t0 - 3600000;
     faelle[1].w.signal = 0;
+    // Another receiver heard it later and better: Home Assistant shows the site's view.
+    faelle[1].w.standort_zuletzt_ms = t0 - 60000;
+    faelle[1].w.signal_bestes = 90;
     faelle[1].erwartet = {{"erreichbar", "OFF"}, {"batterie", "ON"}, {"pilotton", "ON"},
-                          {"signal", "0"}, {"zuletzt", "2026-12-15T23:56:02.125+01:00"}};
+                          {"signal", "90"}, {"zuletzt", "2026-12-16T00:55:02.125+01:00"}};
     // Never heard: no time, no signal.
     faelle[2].w.name = "Flur";
     faelle[2].w.adresse = 7;

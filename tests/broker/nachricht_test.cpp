@@ -107,6 +107,9 @@ TEST_F(IsoZeit, ParticipantRowCodesTimesAndNulls)
     ok.zuletzt_ms = 1797378999999;
     ok.signal = 50, ok.signal_min = 0, ok.signal_max = 255;
     ok.zustand_text = "OK";
+    // A followed receiver heard it after ours, and better.
+    ok.standort_zuletzt_ms = 1797379000500;
+    ok.signal_bestes = 80;
     TeilnehmerWerte alles = ok;
     alles.low_batt = alles.pilotton_ausfall = alles.ueberfaellig = alles.schwach = true;
     alles.low_batt_anzahl = 3, alles.pilotton_anzahl = 1;
@@ -121,12 +124,14 @@ TEST_F(IsoZeit, ParticipantRowCodesTimesAndNulls)
               "\"zustand\":[\"nicht_gehoert\"],\"zustand_text\":\"nicht geh\xc3\xb6rt\",\"low_batt\":false,"
               "\"pilotton_ausfall\":false,\"ueberfaellig\":false,\"schwach\":false,\"telegramme\":0,"
               "\"low_batt_anzahl\":0,\"pilotton_anzahl\":0,\"erstes\":null,\"zuletzt\":null,\"lebendmeldung\":null,"
-              "\"periode_s\":null,\"signal\":null,\"signal_min\":null,\"signal_max\":null}"},
+              "\"periode_s\":null,\"signal\":null,\"signal_min\":null,\"signal_max\":null,"
+              "\"zuletzt_standort\":null,\"signal_bestes\":null}"},
         {ok, "{\"empfaenger\":\"Haus A\",\"adresse\":1,\"name\":\"Zimmer M\xc3\xbcller\",\"gehoert\":true,"
              "\"zustand\":[\"ok\"],\"zustand_text\":\"OK\",\"low_batt\":false,\"pilotton_ausfall\":false,"
              "\"ueberfaellig\":false,\"schwach\":false,\"telegramme\":12,\"low_batt_anzahl\":0,\"pilotton_anzahl\":0,"
              "\"erstes\":\"2026-12-16T00:56:02.007+01:00\",\"zuletzt\":\"2026-12-16T00:56:39.999+01:00\","
-             "\"lebendmeldung\":null,\"periode_s\":null,\"signal\":50,\"signal_min\":0,\"signal_max\":255}"},
+             "\"lebendmeldung\":null,\"periode_s\":null,\"signal\":50,\"signal_min\":0,\"signal_max\":255,"
+             "\"zuletzt_standort\":\"2026-12-16T00:56:40.500+01:00\",\"signal_bestes\":80}"},
         {alles, "{\"empfaenger\":\"Haus A\",\"adresse\":1,\"name\":\"Zimmer M\xc3\xbcller\",\"gehoert\":true,"
                 "\"zustand\":[\"low_batt\",\"pilotton_ausfall\",\"ueberfaellig\",\"schwach\"],"
                 "\"zustand_text\":\"low batt, Pilotton Ausfall, Lebendmeldung \xc3\xbc" "berf\xc3\xa4llig, "
@@ -134,7 +139,8 @@ TEST_F(IsoZeit, ParticipantRowCodesTimesAndNulls)
                 "\"schwach\":true,\"telegramme\":12,\"low_batt_anzahl\":3,\"pilotton_anzahl\":1,"
                 "\"erstes\":\"2026-12-16T00:56:02.007+01:00\",\"zuletzt\":\"2026-12-16T00:56:39.999+01:00\","
                 "\"lebendmeldung\":\"2026-12-16T00:40:00.000+01:00\",\"periode_s\":900,\"signal\":50,"
-                "\"signal_min\":0,\"signal_max\":255}"},
+                "\"signal_min\":0,\"signal_max\":255,\"zuletzt_standort\":\"2026-12-16T00:56:40.500+01:00\","
+                "\"signal_bestes\":80}"},
     };
     for (const auto& f : faelle)
         EXPECT_EQ(teilnehmer_json(f.w, "Haus A"), f.json);

@@ -88,9 +88,12 @@ TEST(TeilnehmerWerte, OurReceiversValuesBesideTheModelsJudgement)
         int64_t zuletzt_ms;
         int signal, signal_min, signal_max;
         bool low_batt;
+        // The site's: the newest at any receiver, the best receiver's latest.
+        int64_t standort_zuletzt_ms;
+        int signal_bestes;
     } faelle[] = {
-        {5, 2, (t0 + 1) * 1000, 30, 30, 50, true},
-        {6, 0, 0, -1, -1, -1, false},
+        {5, 2, (t0 + 1) * 1000, 30, 30, 50, true, (t0 + 2) * 1000, 90},
+        {6, 0, 0, -1, -1, -1, false, (t0 + 3) * 1000, 80},
     };
     for (const auto& f : faelle) {
         const size_t i = s.finden("unbekannt", f.adresse);
@@ -103,6 +106,8 @@ TEST(TeilnehmerWerte, OurReceiversValuesBesideTheModelsJudgement)
         EXPECT_EQ(std::vector<int>({w.signal, w.signal_min, w.signal_max}),
                   std::vector<int>({f.signal, f.signal_min, f.signal_max})) << f.adresse;
         EXPECT_EQ(w.low_batt, f.low_batt) << f.adresse;
+        EXPECT_EQ(w.standort_zuletzt_ms, f.standort_zuletzt_ms) << f.adresse;
+        EXPECT_EQ(w.signal_bestes, f.signal_bestes) << f.adresse;
         EXPECT_EQ(w.zustand_text, zustand_text(s.stand(i))) << f.adresse;
     }
 }
