@@ -50,8 +50,9 @@ def run(args, display=False):
                           timeout=60)
 
 
-def windows():
-    r = subprocess.run(["xdotool", "search", "--name", "^%s$" % re.escape(title)], capture_output=True, text=True)
+def windows(shown=False):
+    r = subprocess.run(["xdotool", "search", *(["--onlyvisible"] if shown else []), "--name", "^%s$" % re.escape(title)],
+                       capture_output=True, text=True)
     return r.stdout.split()
 
 
@@ -106,7 +107,8 @@ try:
     fenster = subprocess.Popen([prog, "--empfaenger", "Haus-A", "beliebig"], cwd=work, env=environment(True),
                                stderr=err)
     procs.append(fenster)
-    if wait_for(lambda: len(windows()) == 1, "the window"):
+    # Shown, not only made: a close request before its event loop runs may go unheard.
+    if wait_for(lambda: len(windows(shown=True)) == 1 and len(windows()) == 1, "the window"):
         for args in (["--help"], ["--version"]):
             r = run(args, display=True)
             if r.returncode != 0 or not r.stdout:
@@ -114,7 +116,19 @@ try:
         # They have ended: a window of theirs would be gone with them, the running one stays.
         if len(windows()) != 1:
             fail(f"windows after --help and --version beside the window: {len(windows())}")
-        subprocess.run([sys.executable, os.path.join(src, "tools/scripts/close_window.py"), title], check=True)
+        # Asked again every 5 s until it has ended: a slow start (a sanitizer
+        # on a busy machine) may not have heard the first request.
+        gefragt = [0.0]
+
+        def geschlossen():
+            if fenster.poll() is not None:
+                return True
+            if time.monotonic() - gefragt[0] >= 5:
+                gefragt[0] = time.monotonic()
+                subprocess.run([sys.executable, os.path.join(src, "tools/scripts/close_window.py"), title],
+                               capture_output=True)
+            return False
+        wait_for(geschlossen, "the window to close", 120)
         if fenster.wait(timeout=60) != 0:
             fail(f"the window's exit status {fenster.returncode}")
         print("window: started with options, --help and --version beside it, closed: 0")
