@@ -1,0 +1,136 @@
+#include "pruefung/pruefung.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+Teilnehmerart teilnehmerart(const Teilnehmerstand& z)
+{
+    if (z.arten & ART_ZENTRALE)
+        return Teilnehmerart::ZENTRALE;
+    if (z.arten & ART_REPEATER)
+        return Teilnehmerart::REPEATER;
+    if (z.arten & ART_PAGER)
+        return Teilnehmerart::PAGER;
+    if (z.arten & ART_TASTER)
+        return Teilnehmerart::TASTER;
+    return Teilnehmerart::UNBEKANNT;
+}
+
+Urteil urteil_von(const Teilnehmerstand& z, bool geprueft, std::vector<Mangelgrund>& gruende)
+{
+    gruende.clear();
+    if (!z.gehoert()) {
+        if (!geprueft)
+            return Urteil::NICHT_GEPRUEFT;
+        gruende.push_back(Mangelgrund::NICHT_GEHOERT);
+        return Urteil::MANGEL;
+    }
+    // A button's function is its call: its alive messages only say it is there.
+    if (teilnehmerart(z) == Teilnehmerart::TASTER && !z.rufe.anzahl)
+        gruende.push_back(Mangelgrund::KEIN_PRUEFRUF);
+    if (z.schwach)
+        gruende.push_back(Mangelgrund::SCHWACHES_SIGNAL);
+    if (z.low_batt)
+        gruende.push_back(Mangelgrund::LOW_BATT);
+    if (z.pilotton)
+        gruende.push_back(Mangelgrund::PILOTTON);
+    if (z.ueberfaellig)
+        gruende.push_back(Mangelgrund::UEBERFAELLIG);
+    return gruende.empty() ? Urteil::BESTANDEN : Urteil::MANGEL;
+}
+
+namespace {
+
+Pruefzeile zeile_von(const Standort& s, const Teilnehmerstand& z, bool geprueft)
+{
+    Pruefzeile p;
+    p.name = z.name;
+    p.adresse = z.adresse;
+    p.sammel = z.sammel;
+    p.art = teilnehmerart(z);
+    p.urteil = urteil_von(z, geprueft, p.gruende);
+    p.gehoert = z.gehoert();
+    p.telegramme = z.telegramme;
+    p.pruefruf_ms = z.rufe.zuletzt_ms;
+    p.pruefrufe = z.rufe.anzahl;
+    p.zuletzt_ms = z.zuletzt_ms;
+    if (const size_t r = z.bester(); r < s.empfaenger().size()) {
+        p.bester_empfaenger = s.empfaenger()[r];
+        p.signal = z.signal_bei(r);
+    }
+    p.batteriewechsel_ms = z.batteriewechsel.zuletzt_ms;
+    p.batterie = !z.gehoert() ? Batterie::UNBEKANNT
+                 : z.low_batt ? Batterie::LOW
+                 : z.batteriewechsel.anzahl ? Batterie::GEWECHSELT
+                                            : Batterie::OK;
+    return p;
+}
+
+// A defect that leaves the system not working where it should: no one heard, no call came, the radio path failed.
+bool schwer(const Pruefzeile& p)
+{
+    if (p.urteil != Urteil::MANGEL)
+        return false;
+    if (p.von_hand)
+        return true;
+    for (Mangelgrund g : p.gruende)
+        if (g == Mangelgrund::NICHT_GEHOERT || g == Mangelgrund::KEIN_PRUEFRUF || g == Mangelgrund::PILOTTON)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Pruefergebnis pruefergebnis(const Standort& s, const Pruefdaten& daten, const std::vector<Handurteil>& hand)
+{
+    Pruefergebnis e;
+    e.daten = daten;
+    e.dateien = s.dateien();
+    e.empfaenger = s.empfaenger();
+    e.signal_schwelle = s.signal_schwelle();
+    e.erstes_ms = s.erstes_ms();
+    e.letztes_ms = s.letztes_ms();
+    const bool geprueft = s.telegramme() > 0;
+
+    // The newest hand verdict of each participant.
+    std::map<std::pair<std::string, uint32_t>, const Handurteil*> von_hand;
+    for (const Handurteil& h : hand) {
+        const Handurteil*& alt = von_hand[{h.name, h.adresse}];
+        if (!alt || h.zeit_ms >= alt->zeit_ms)
+            alt = &h;
+    }
+
+    std::vector<const Teilnehmerstand*> reihe;
+    for (size_t i = 0; i < s.teilnehmerzahl(); ++i)
+        reihe.push_back(&s.stand(i));
+    // The order they got their places in: the directory's, then the unknown senders as heard.
+    std::stable_sort(reihe.begin(), reihe.end(),
+                     [](const Teilnehmerstand* a, const Teilnehmerstand* b) { return a->nr < b->nr; });
+    for (const Teilnehmerstand* z : reihe) {
+        Pruefzeile p = zeile_von(s, *z, geprueft);
+        if (const auto h = von_hand.find({z->name, z->adresse}); h != von_hand.end() && !z->sammel) {
+            p.urteil = h->second->urteil;
+            p.von_hand = true;
+            p.bemerkung = h->second->bemerkung;
+            if (!p.bemerkung.empty())
+                e.arbeiten.push_back({Arbeit::BEMERKUNG, h->second->zeit_ms, p.name, p.adresse, p.bemerkung});
+        }
+        if (z->batteriewechsel.anzahl)
+            e.arbeiten.push_back({Arbeit::BATTERIEWECHSEL, z->batteriewechsel.zuletzt_ms, p.name, p.adresse,
+                                  "Batteriewechsel"});
+        (z->verzeichnis ? e.teilnehmer : e.unbekannte).push_back(std::move(p));
+    }
+    std::stable_sort(e.arbeiten.begin(), e.arbeiten.end(),
+                     [](const Arbeit& a, const Arbeit& b) { return a.zeit_ms < b.zeit_ms; });
+
+    bool schwerer = false;
+    for (const Pruefzeile& p : e.teilnehmer) {
+        ++(p.urteil == Urteil::BESTANDEN ? e.bestanden : p.urteil == Urteil::MANGEL ? e.maengel : e.nicht_geprueft);
+        schwerer = schwerer || schwer(p);
+    }
+    e.gesamt = schwerer || !e.bestanden ? Gesamturteil::NICHT_BESTANDEN
+               : e.maengel || e.nicht_geprueft ? Gesamturteil::BESTANDEN_MIT_MAENGELN
+                                               : Gesamturteil::BESTANDEN;
+    return e;
+}
