@@ -1,8 +1,11 @@
 #include "pruefung/pruefung.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <utility>
+
+#include "common/ortszeit.h"
 
 Teilnehmerart teilnehmerart(const Teilnehmerstand& z)
 {
@@ -133,4 +136,69 @@ Pruefergebnis pruefergebnis(const Standort& s, const Pruefdaten& daten, const st
                : e.maengel || e.nicht_geprueft ? Gesamturteil::BESTANDEN_MIT_MAENGELN
                                                : Gesamturteil::BESTANDEN;
     return e;
+}
+
+const Handurteil* LaufendePruefung::handurteil(const std::string& name, uint32_t adresse) const
+{
+    const Handurteil* gilt = nullptr;
+    for (const Handurteil& h : hand)
+        if (h.name == name && h.adresse == adresse && (!gilt || h.zeit_ms >= gilt->zeit_ms))
+            gilt = &h;
+    return gilt;
+}
+
+namespace {
+
+bool schaltjahr(int j)
+{
+    return (j % 4 == 0 && j % 100 != 0) || j % 400 == 0;
+}
+
+int monatstage(int j, int m)
+{
+    static const int tage[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && schaltjahr(j) ? 29 : tage[m - 1];
+}
+
+std::string datum(int j, int m, int t, bool deutsch)
+{
+    char text[16];
+    if (deutsch)
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d", t, m, j);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", j, m, t);
+    return text;
+}
+
+bool lesen(const std::string& text, const char* form, int& j, int& m, int& t, bool deutsch)
+{
+    char rest = 0;
+    const int n = deutsch ? std::sscanf(text.c_str(), form, &t, &m, &j, &rest)
+                          : std::sscanf(text.c_str(), form, &j, &m, &t, &rest);
+    return n == 3 && j >= 1900 && j <= 9999 && m >= 1 && m <= 12 && t >= 1 && t <= monatstage(j, m);
+}
+
+} // namespace
+
+std::string termin_in_drei_monaten(int64_t ms)
+{
+    const std::tm heute = ortszeit(time_t(sekunde_von(ms)));
+    int j = heute.tm_year + 1900, m = heute.tm_mon + 1 + 3;
+    if (m > 12) {
+        m -= 12;
+        ++j;
+    }
+    return datum(j, m, std::min(heute.tm_mday, monatstage(j, m)), false);
+}
+
+std::string datum_deutsch(const std::string& iso)
+{
+    int j, m, t;
+    return lesen(iso, "%d-%d-%d%c", j, m, t, false) ? datum(j, m, t, true) : std::string();
+}
+
+std::string datum_iso(const std::string& deutsch)
+{
+    int j, m, t;
+    return lesen(deutsch, "%d.%d.%d%c", j, m, t, true) ? datum(j, m, t, false) : std::string();
 }

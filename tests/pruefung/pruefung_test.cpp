@@ -178,3 +178,27 @@ TEST(Pruefung, HandVerdictsWorkDoneUnknownSendersAndTheOverallVerdict)
         EXPECT_EQ(pruefergebnis(leer, {}, {}).gesamt, Gesamturteil::NICHT_BESTANDEN);
     }
 }
+
+TEST(Pruefung, TheNextInspectionsDate)
+{
+    struct Fall {
+        const char* heute;
+        const char* termin;
+    } faelle[] = {
+        {"2027/01/03 10:00:00", "2027-04-03"},
+        {"2026/11/30 23:59:00", "2027-02-28"},  // February is shorter
+        {"2027/11/30 00:00:00", "2028-02-29"},  // a leap year
+        {"2027/10/31 12:00:00", "2028-01-31"},  // over the year's end
+        {"2027/05/31 12:00:00", "2027-08-31"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.heute);
+        EXPECT_EQ(termin_in_drei_monaten(um(f.heute)), f.termin);
+        EXPECT_EQ(datum_iso(datum_deutsch(f.termin)), f.termin);
+    }
+    EXPECT_EQ(datum_deutsch("2027-04-03"), "03.04.2027");
+    EXPECT_EQ(datum_iso("3.4.2027"), "2027-04-03");
+    for (const char* kein : {"", "31.02.2027", "29.02.2027", "1.13.2027", "03.04.2027x", "heute"})
+        EXPECT_EQ(datum_iso(kein), "") << kein;
+    EXPECT_EQ(datum_iso("29.02.2028"), "2028-02-29");
+}
