@@ -428,7 +428,7 @@ void UebersichtFenster::bericht()
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     folgen();
-    if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}))) {
+    if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}, ergebnis()))) {
         schreibfehler_melden(this);
         return;
     }
