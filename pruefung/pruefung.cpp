@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/ortszeit.h"
+#include "standort/worte.h"
 
 Teilnehmerart teilnehmerart(const Teilnehmerstand& z)
 {
@@ -32,14 +33,13 @@ Urteil urteil_von(const Teilnehmerstand& z, bool geprueft, std::vector<Mangelgru
     // A button's function is its call: its alive messages only say it is there.
     if (teilnehmerart(z) == Teilnehmerart::TASTER && !z.rufe.anzahl)
         gruende.push_back(Mangelgrund::KEIN_PRUEFRUF);
-    if (z.schwach)
-        gruende.push_back(Mangelgrund::SCHWACHES_SIGNAL);
-    if (z.low_batt)
-        gruende.push_back(Mangelgrund::LOW_BATT);
-    if (z.pilotton)
-        gruende.push_back(Mangelgrund::PILOTTON);
-    if (z.ueberfaellig)
-        gruende.push_back(Mangelgrund::UEBERFAELLIG);
+    // The overview's states are defects, in the reasons' order.
+    for (Zustand zustand : zustaende(z))
+        gruende.push_back(zustand == Zustand::LOW_BATT   ? Mangelgrund::LOW_BATT
+                          : zustand == Zustand::PILOTTON ? Mangelgrund::PILOTTON
+                          : zustand == Zustand::SCHWACH  ? Mangelgrund::SCHWACHES_SIGNAL
+                                                         : Mangelgrund::UEBERFAELLIG);
+    std::sort(gruende.begin(), gruende.end());
     return gruende.empty() ? Urteil::BESTANDEN : Urteil::MANGEL;
 }
 
@@ -189,6 +189,14 @@ std::string termin_in_drei_monaten(int64_t ms)
         ++j;
     }
     return datum(j, m, std::min(heute.tm_mday, monatstage(j, m)), false);
+}
+
+std::string tag_deutsch(int64_t ms)
+{
+    if (!ms)
+        return std::string();
+    const std::tm t = ortszeit(time_t(sekunde_von(ms)));
+    return datum(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, true);
 }
 
 std::string datum_deutsch(const std::string& iso)

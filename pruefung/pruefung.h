@@ -43,3 +43,5 @@ std::string termin_in_drei_monaten(int64_t ms);
 // "2027-04-03" as "03.04.2027", and back; "" for what is no date.
 std::string datum_deutsch(const std::string& iso);
 std::string datum_iso(const std::string& deutsch);
+// The local date of `ms` as "03.01.2027", "" for 0.
+std::string tag_deutsch(int64_t ms);

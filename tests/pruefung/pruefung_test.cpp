@@ -195,6 +195,7 @@ TEST(Pruefung, TheNextInspectionsDate)
         SCOPED_TRACE(f.heute);
         EXPECT_EQ(termin_in_drei_monaten(um(f.heute)), f.termin);
         EXPECT_EQ(datum_iso(datum_deutsch(f.termin)), f.termin);
+        EXPECT_EQ(datum_iso(tag_deutsch(um(f.heute))).substr(0, 4), std::string(f.heute).substr(0, 4));
     }
     EXPECT_EQ(datum_deutsch("2027-04-03"), "03.04.2027");
     EXPECT_EQ(datum_iso("3.4.2027"), "2027-04-03");
