@@ -11,12 +11,12 @@
 #include <wx/log.h>
 
 #include "app/archiv_start.h"
-#include "app/pruefung_dialog.h"
 #include "app/bildlauf.h"
 #include "app/desktop_meldungen.h"
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
 #include "app/ids.h"
+#include "app/pruefung_dialog.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
 #include "app/version.h"
@@ -251,8 +251,8 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
 void ZEV_DataLoggerFrm::Mnupruefungen1031Click(wxCommandEvent&)
 {
     const std::vector<Pruefungseintrag> liste = archiv_ ? archiv_->pruefungen() : std::vector<Pruefungseintrag>();
-    PruefungenDialog dialog(this, liste, pruefung_.id,
-                            gesamturteil_wort(pruefergebnis(uebersicht_->standort(), pruefung_.daten, pruefung_.hand).gesamt));
+    const Pruefergebnis jetzt = pruefergebnis(uebersicht_->standort(), pruefung_.daten, pruefung_.hand);
+    PruefungenDialog dialog(this, liste, pruefung_.id, gesamturteil_wort(jetzt.gesamt));
     dialog.ShowModal();
 }
 

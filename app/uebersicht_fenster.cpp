@@ -18,10 +18,10 @@
 #include <utility>
 
 #include "app/desktop_meldungen.h"
-#include "app/pruefung_dialog.h"
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
 #include "app/hintergrund.h"
+#include "app/pruefung_dialog.h"
 #include "app/schreibfehler.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
@@ -42,6 +42,13 @@ namespace {
 constexpr int FOLGEN_MS = 100;
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
 const char SCHWELLE_SCHLUESSEL[] = "Uebersicht/SignalSchwelle";
+
+// The wall clock in ms since 1970, as the store keeps its times.
+int64_t jetzt_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 struct Spaltenform {
     int breite;
@@ -367,9 +374,7 @@ void UebersichtFenster::pruefung_beginnen()
     frage.SetYesNoLabels("Ja", "Nein");
     if (frage.ShowModal() != wxID_YES)
         return;
-    const int64_t jetzt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const int64_t jetzt = jetzt_ms();
     // The site's data as the last inspection had them, the next date moved on.
     Pruefdaten angebot = pruefung_.daten;
     angebot.naechste = termin_in_drei_monaten(jetzt);
@@ -408,10 +413,7 @@ void UebersichtFenster::urteil_setzen()
                             bemerkung);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    Handurteil h{t.name, t.adresse, dialog.urteil(), dialog.bemerkung(),
-                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count()};
+    const Handurteil h{t.name, t.adresse, dialog.urteil(), dialog.bemerkung(), jetzt_ms()};
     pruefung_.hand.push_back(h);
     if (urteil_gesetzt_)
         urteil_gesetzt_(h);
