@@ -374,15 +374,15 @@ void UebersichtFenster::pruefung_beginnen()
     frage.SetYesNoLabels("Ja", "Nein");
     if (frage.ShowModal() != wxID_YES)
         return;
-    const int64_t jetzt = jetzt_ms();
     // The site's data as the last inspection had them, the next date moved on.
     Pruefdaten angebot = pruefung_.daten;
-    angebot.naechste = termin_in_drei_monaten(jetzt);
+    angebot.naechste = termin_in_drei_monaten(jetzt_ms());
     PruefungDialog dialog(this, angebot);
     if (dialog.ShowModal() != wxID_OK)
         return;
+    // It begins when the walk is reset, not when the dialog opened.
     Pruefdaten daten = dialog.daten();
-    daten.beginn_ms = jetzt;
+    daten.beginn_ms = jetzt_ms();
     const std::string urteil_der_alten = gesamturteil_wort(ergebnis().gesamt);
     modell_.zuruecksetzen();
     pruefung_ = LaufendePruefung{0, daten, {}};
