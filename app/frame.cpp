@@ -16,6 +16,7 @@
 #include "app/dialog_pfad.h"
 #include "app/hintergrund.h"
 #include "app/ids.h"
+#include "app/pruefung_dialog.h"
 #include "app/uebersicht_fenster.h"
 #include "app/verlauf_fenster.h"
 #include "app/version.h"
@@ -63,6 +64,7 @@ wxBEGIN_EVENT_TABLE(ZEV_DataLoggerFrm, wxFrame)
     EVT_MENU(ID_MNU_UEBERSICHT, ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click)
     EVT_MENU(ID_MNU_BROKER, ZEV_DataLoggerFrm::Mnubroker1015Click)
     EVT_MENU(ID_MNU_VERZEICHNIS, ZEV_DataLoggerFrm::Mnuteilnehmerverzeichnis1030Click)
+    EVT_MENU(ID_MNU_PRUEFUNGEN, ZEV_DataLoggerFrm::Mnupruefungen1031Click)
     EVT_MENU(ID_MNU_SUCHEN, ZEV_DataLoggerFrm::Mnusuchen1020Click)
     EVT_MENU(ID_MNU_WEITERSUCHEN, ZEV_DataLoggerFrm::Mnuweitersuchen1021Click)
     EVT_MENU(ID_MNU_RUECKWAERTS, ZEV_DataLoggerFrm::Mnurueckwaerts1022Click)
@@ -146,6 +148,7 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
                     wxITEM_NORMAL);
     ansicht->Append(ID_MNU_BROKER, "Broker...", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_VERZEICHNIS, "Teilnehmerverzeichnis...", "", wxITEM_NORMAL);
+    ansicht->Append(ID_MNU_PRUEFUNGEN, L"Prüfungen...", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_SUCHEN, "Suchen...\tCtrl+F", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_WEITERSUCHEN, "Weitersuchen\tF3", "", wxITEM_NORMAL);
     ansicht->Append(ID_MNU_RUECKWAERTS, L"Rückwärts weitersuchen\tShift+F3", "", wxITEM_NORMAL);
@@ -203,6 +206,13 @@ void ZEV_DataLoggerFrm::CreateGUIControls()
     konfig_laden();
     // The walk so far, from the store, before the first row of this run.
     archiv_ = archiv_starten(journal.get(), uebersicht_.get());
+    // The inspection that runs goes on: the newest one begun, with its hand verdicts.
+    if (archiv_) {
+        const std::vector<Pruefungseintrag> pruefungen = archiv_->pruefungen();
+        if (!pruefungen.empty() && !pruefungen.back().daten.ende_ms)
+            pruefung_ = {pruefungen.back().id, pruefungen.back().daten, {}};
+        pruefung_.hand = archiv_->handurteile(pruefung_.id);
+    }
 
     if (empfaenger_oeffnen()) {
         leser_starten();
@@ -221,16 +231,29 @@ void ZEV_DataLoggerFrm::Mnuteilnehmeruebersicht1013Click(wxCommandEvent&)
                                   [this](wxWindow* parent, const std::string& name, uint32_t adresse) {
                                       sender_aufnehmen(parent, name, adresse);
                                   },
-                                  // The store marks where the walk ended; it keeps the walk.
-                                  [this] {
+                                  pruefung_,
+                                  // The store marks where the walk ended; it keeps the walk, and the inspection begins.
+                                  [this](const Pruefdaten& daten, const std::string& urteil_der_alten) {
                                       zurueckgesetzt_bei_ = log_table()->rows().size();
                                       if (journal)
-                                          journal->eintragen(Journal::Eintrag(Ruecksetzung{
-                                              std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  std::chrono::system_clock::now().time_since_epoch())
-                                                  .count()}));
+                                          journal->eintragen(Journal::Eintrag(Ruecksetzung{daten.beginn_ms}));
+                                      if (archiv_)
+                                          pruefung_.id = std::max<int64_t>(
+                                              0, archiv_->pruefung_beginnen(daten, urteil_der_alten));
+                                  },
+                                  [this](const Handurteil& h) {
+                                      if (archiv_)
+                                          archiv_->handurteil_schreiben(pruefung_.id, h);
                                   });
     WxUebersicht->zeigen();
+}
+
+void ZEV_DataLoggerFrm::Mnupruefungen1031Click(wxCommandEvent&)
+{
+    const std::vector<Pruefungseintrag> liste = archiv_ ? archiv_->pruefungen() : std::vector<Pruefungseintrag>();
+    const Pruefergebnis jetzt = pruefergebnis(uebersicht_->standort(), pruefung_.daten, pruefung_.hand);
+    PruefungenDialog dialog(this, liste, pruefung_.id, gesamturteil_wort(jetzt.gesamt));
+    dialog.ShowModal();
 }
 
 void ZEV_DataLoggerFrm::verlauf_oeffnen(const std::string& name, uint32_t adresse)

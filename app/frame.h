@@ -19,6 +19,7 @@
 #include "app/schreibfehler.h"
 #include "calllog/telegram.h"
 #include "common/datei.h"
+#include "pruefung/pruefung.h"
 
 class MyThread;
 class LogTable;
@@ -58,6 +59,10 @@ public:
     // The window moved to a display of another scaling.
     void OnDpiChanged(wxDPIChangedEvent& event);
     void Mnuteilnehmeruebersicht1013Click(wxCommandEvent& event);
+    // Ansicht > Prüfungen...: the site's inspections.
+    void Mnupruefungen1031Click(wxCommandEvent& event);
+    // The inspection that runs: its data and hand verdicts, as the store keeps them.
+    const LaufendePruefung& pruefung() const { return pruefung_; }
     // Opens the history of an overview row's participant, or raises it when open.
     void verlauf_oeffnen(const std::string& name, uint32_t adresse);
     // The site's store, for the histories; none when it could not be had.
@@ -185,6 +190,7 @@ private:
     // The site's store, written by the journal's writer.
     std::shared_ptr<Archiv> archiv_;
     size_t zurueckgesetzt_bei_ = 0;
+    LaufendePruefung pruefung_;
     std::unique_ptr<Uebersicht> uebersicht_;
     // Tells the desktop what needs attention, from the start on.
     std::unique_ptr<DesktopMeldungen> meldungen_;

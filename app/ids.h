@@ -21,6 +21,8 @@ enum {
     ID_MNU_RUECKWAERTS = 1022,
     // Ansicht > Teilnehmerverzeichnis...
     ID_MNU_VERZEICHNIS = 1030,
+    // Ansicht > Prüfungen...
+    ID_MNU_PRUEFUNGEN = 1031,
 };
 
 // Posted by the reader thread as a wxEVT_COMMAND_TEXT_UPDATED event.

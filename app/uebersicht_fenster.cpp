@@ -21,6 +21,7 @@
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
 #include "app/hintergrund.h"
+#include "app/pruefung_dialog.h"
 #include "app/schreibfehler.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
@@ -41,6 +42,13 @@ namespace {
 constexpr int FOLGEN_MS = 100;
 constexpr std::chrono::milliseconds FOLGEN_ABSTAND{500};
 const char SCHWELLE_SCHLUESSEL[] = "Uebersicht/SignalSchwelle";
+
+// The wall clock in ms since 1970, as the store keeps its times.
+int64_t jetzt_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 struct Spaltenform {
     int breite;
@@ -96,16 +104,19 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
                                      std::function<bool(const Pfad&)> speichern_erlaubt,
                                      std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
                                      std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen,
-                                     std::function<void()> zurueckgesetzt)
+                                     LaufendePruefung& pruefung,
+                                     std::function<void(const Pruefdaten&, const std::string&)> neue_pruefung,
+                                     std::function<void(const Handurteil&)> urteil_gesetzt)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8("Teilnehmer\xC3\xBC" "bersicht")), modell_(modell),
       speichern_erlaubt_(std::move(speichern_erlaubt)), verlauf_oeffnen_(std::move(verlauf_oeffnen)),
-      sender_aufnehmen_(std::move(sender_aufnehmen)), zurueckgesetzt_(std::move(zurueckgesetzt))
+      sender_aufnehmen_(std::move(sender_aufnehmen)), pruefung_(pruefung),
+      neue_pruefung_(std::move(neue_pruefung)), urteil_gesetzt_(std::move(urteil_gesetzt))
 {
     ohne_loeschereignis(this);
     wxPanel* panel = new wxPanel(this);
     WxZusammenfassung = new Meldungszeile(panel);
     WxListe = new UebersichtListe(panel, modell_);
-    WxZuruecksetzen = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Zur\xC3\xBC" "cksetzen"));
+    WxNeuePruefung = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Neue Pr\xC3\xBC" "fung..."));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");
     WxBericht = new wxButton(panel, wxID_ANY, "Bericht...");
     {
@@ -126,7 +137,7 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
 
     // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
     wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
-    for (wxButton* knopf : {WxZuruecksetzen, WxSpeichern, WxBericht})
+    for (wxButton* knopf : {WxNeuePruefung, WxSpeichern, WxBericht})
         knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
     wxBoxSizer* schwelle = new wxBoxSizer(wxHORIZONTAL);
     schwelle->AddSpacer(FromDIP(16));
@@ -147,40 +158,38 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     panel->SetSizer(spalte);
 
     // Ctrl+S saves and Ctrl+P makes the report while this window has the focus,
-    // as the buttons do; Ctrl+N names an unknown sender, as its context menu does.
-    const int aufnehmen_id = NewControlId();
-    wxAcceleratorEntry kuerzel[3] = {{wxACCEL_CTRL, 'S', WxSpeichern->GetId()},
+    // as the buttons do; Ctrl+N names an unknown sender and Ctrl+U sets a
+    // directory participant's verdict, as their context menus do.
+    const int aufnehmen_id = NewControlId(), urteil_id = NewControlId();
+    wxAcceleratorEntry kuerzel[4] = {{wxACCEL_CTRL, 'S', WxSpeichern->GetId()},
                                      {wxACCEL_CTRL, 'P', WxBericht->GetId()},
-                                     {wxACCEL_CTRL, 'N', aufnehmen_id}};
-    SetAcceleratorTable(wxAcceleratorTable(3, kuerzel));
+                                     {wxACCEL_CTRL, 'N', aufnehmen_id},
+                                     {wxACCEL_CTRL, 'U', urteil_id}};
+    SetAcceleratorTable(wxAcceleratorTable(4, kuerzel));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { aufnehmen(); }, aufnehmen_id);
-    WxListe->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this, aufnehmen_id](wxListEvent& event) {
-        if (!modell_.unbenannt(size_t(event.GetIndex())))
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { urteil_setzen(); }, urteil_id);
+    WxListe->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [this, aufnehmen_id, urteil_id](wxListEvent& event) {
+        const size_t zeile = size_t(event.GetIndex());
+        if (zeile >= modell_.zeilen())
+            return;
+        const bool unbenannt = modell_.unbenannt(zeile);
+        if (!unbenannt && !modell_.teilnehmerstand(zeile).verzeichnis)
             return;
         // The command takes the row the menu was opened on.
         WxListe->SetItemState(event.GetIndex(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         wxMenu menu;
-        menu.Append(aufnehmen_id, "Ins Verzeichnis aufnehmen...\tCtrl+N");
+        if (unbenannt)
+            menu.Append(aufnehmen_id, "Ins Verzeichnis aufnehmen...\tCtrl+N");
+        else
+            menu.Append(urteil_id, "Urteil setzen...\tCtrl+U");
         PopupMenu(&menu);
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { speichern(); }, WxSpeichern->GetId());
     WxSpeichern->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { speichern(); });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
     WxBericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { bericht(); });
-    WxZuruecksetzen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        // A walk's counts are gone for good: one click next to "Speichern..." must not do it.
-        wxMessageDialog frage(this,
-                              L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.",
-                              GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-        frage.SetYesNoLabels("Ja", "Nein");
-        if (frage.ShowModal() != wxID_YES)
-            return;
-        modell_.zuruecksetzen();
-        if (zurueckgesetzt_)
-            zurueckgesetzt_();
-        folgen();
-    });
+    WxNeuePruefung->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pruefung_beginnen(); });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });
     WxJeEmpfaenger->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         gezeigt_ = UINT64_MAX;
@@ -352,6 +361,66 @@ void UebersichtFenster::speichern()
         schreibfehler_melden(this);
 }
 
+Pruefergebnis UebersichtFenster::ergebnis() const
+{
+    return pruefergebnis(modell_.standort(), pruefung_.daten, pruefung_.hand);
+}
+
+void UebersichtFenster::pruefung_beginnen()
+{
+    // A walk's counts are gone for good: one click next to "Speichern..." must not do it.
+    wxMessageDialog frage(this, L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.",
+                          GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    frage.SetYesNoLabels("Ja", "Nein");
+    if (frage.ShowModal() != wxID_YES)
+        return;
+    // The site's data as the last inspection had them, the next date moved on.
+    Pruefdaten angebot = pruefung_.daten;
+    angebot.naechste = termin_in_drei_monaten(jetzt_ms());
+    PruefungDialog dialog(this, angebot);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // It begins when the walk is reset, not when the dialog opened.
+    Pruefdaten daten = dialog.daten();
+    daten.beginn_ms = jetzt_ms();
+    const std::string urteil_der_alten = gesamturteil_wort(ergebnis().gesamt);
+    modell_.zuruecksetzen();
+    pruefung_ = LaufendePruefung{0, daten, {}};
+    if (neue_pruefung_)
+        neue_pruefung_(daten, urteil_der_alten);
+    folgen();
+}
+
+void UebersichtFenster::urteil_setzen()
+{
+    const long zeile = gewaehlt();
+    if (zeile < 0 || size_t(zeile) >= modell_.zeilen())
+        return;
+    const Teilnehmerstand& t = modell_.teilnehmerstand(size_t(zeile));
+    if (!t.verzeichnis)
+        return;
+    // Offers what counts now: the verdict set before, or the telegrams' own.
+    Urteil urteil;
+    std::string bemerkung;
+    if (const Handurteil* h = pruefung_.handurteil(t.name, t.adresse)) {
+        urteil = h->urteil;
+        bemerkung = h->bemerkung;
+    } else {
+        std::vector<Mangelgrund> gruende;
+        urteil = urteil_von(t, modell_.standort().telegramme() > 0, gruende);
+    }
+    HandurteilDialog dialog(this, wxString::FromUTF8(t.name) + " (" + std::to_string(t.adresse) + ")", urteil,
+                            bemerkung);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const Handurteil h{t.name, t.adresse, dialog.urteil(), dialog.bemerkung(), jetzt_ms()};
+    pruefung_.hand.push_back(h);
+    if (urteil_gesetzt_)
+        urteil_gesetzt_(h);
+    gezeigt_ = UINT64_MAX;
+    folgen();
+}
+
 void UebersichtFenster::bericht()
 {
     const std::time_t jetzt = std::time(nullptr);
@@ -361,7 +430,7 @@ void UebersichtFenster::bericht()
     if (pfad.empty() || !speichern_erlaubt_(pfad))
         return;
     folgen();
-    if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}))) {
+    if (!text_schreiben(pfad, bericht_html(modell_, {ZEV_PRODUKT " " ZEV_VERSION, zeitpunkt(heute)}, ergebnis()))) {
         schreibfehler_melden(this);
         return;
     }

@@ -21,6 +21,7 @@
 #include "app/meldungszeile.h"
 #include "calllog/texte.h"
 #include "common/datei.h"
+#include "pruefung/pruefung.h"
 
 class Uebersicht;
 
@@ -48,12 +49,17 @@ public:
     // `speichern_erlaubt` tells whether a save may replace a path, and tells
     // the user when not; `verlauf_oeffnen` opens the history of a row's
     // participant (name in UTF-8, address); `sender_aufnehmen` names a sender
-    // in the directory, with its dialog over the window it is given;
-    // `zurueckgesetzt` is told after the model was reset.
+    // in the directory, with its dialog over the window it is given.
+    // `pruefung` is the inspection that runs, kept by the caller; the window
+    // begins a new one (after the model was reset, `neue_pruefung` is told
+    // its data and the verdict of the one that ended) and adds the hand
+    // verdicts (`urteil_gesetzt` is told each).
     UebersichtFenster(wxWindow* parent, Uebersicht& modell, std::function<bool(const Pfad&)> speichern_erlaubt,
                       std::function<void(const std::string&, uint32_t)> verlauf_oeffnen,
                       std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen,
-                      std::function<void()> zurueckgesetzt = {});
+                      LaufendePruefung& pruefung,
+                      std::function<void(const Pruefdaten&, const std::string&)> neue_pruefung = {},
+                      std::function<void(const Handurteil&)> urteil_gesetzt = {});
     ~UebersichtFenster();
 
     // Shows it up to date, or raises it when it is open.
@@ -64,7 +70,8 @@ public:
     // The summary, its states and messages, wrapped to the window's width.
     Meldungszeile* WxZusammenfassung = nullptr;
     UebersichtListe* WxListe = nullptr;
-    wxButton* WxZuruecksetzen = nullptr;
+    // "Neue Prüfung...": asks, resets the walk and begins a new inspection.
+    wxButton* WxNeuePruefung = nullptr;
     wxButton* WxSpeichern = nullptr;
     wxButton* WxBericht = nullptr;
     // "Schwaches Signal unter": the weak-signal threshold, 0 off.
@@ -80,8 +87,13 @@ public:
     // "Ins Verzeichnis aufnehmen...": names the sender of the selected row
     // when no directory record names it (context menu and Ctrl+N).
     void aufnehmen();
+    // "Urteil setzen...": the verdict by hand, with a remark, of the selected
+    // directory participant (context menu and Ctrl+U).
+    void urteil_setzen();
     // The row selected, or -1.
     long gewaehlt() const;
+    // The inspection's result now: the model's walk, its data and the hand verdicts.
+    Pruefergebnis ergebnis() const;
 
 private:
     void speichern();
@@ -99,7 +111,11 @@ private:
     std::function<bool(const Pfad&)> speichern_erlaubt_;
     std::function<void(const std::string&, uint32_t)> verlauf_oeffnen_;
     std::function<void(wxWindow*, const std::string&, uint32_t)> sender_aufnehmen_;
-    std::function<void()> zurueckgesetzt_;
+    LaufendePruefung& pruefung_;
+    std::function<void(const Pruefdaten&, const std::string&)> neue_pruefung_;
+    std::function<void(const Handurteil&)> urteil_gesetzt_;
+    // "Neue Prüfung...": the same question as a reset, then the new inspection's data.
+    void pruefung_beginnen();
     // While shown, the list follows the telegrams at most ten times a second.
     wxTimer WxTimerFolgen;
     std::unique_ptr<Fensterplatz> platz_;

@@ -28,6 +28,19 @@ CREATE TABLE verbindungen(zeit INTEGER NOT NULL, lauf INTEGER NOT NULL, text TEX
 CREATE TABLE ruecksetzungen(zeit INTEGER NOT NULL, lauf INTEGER NOT NULL, bis INTEGER NOT NULL);
 )";
 
+// Version 2: the inspections and the verdicts set by hand.
+const char LAYOUT_2[] = R"(
+CREATE TABLE pruefungen(id INTEGER PRIMARY KEY, beginn INTEGER NOT NULL, ende INTEGER,
+  objekt_name TEXT NOT NULL, objekt_adresse TEXT NOT NULL, auftraggeber TEXT NOT NULL,
+  pruefer_name TEXT NOT NULL, pruefer_firma TEXT NOT NULL, pruefer_qualifikation TEXT NOT NULL,
+  art TEXT NOT NULL, grundlage TEXT NOT NULL, naechste TEXT NOT NULL, urteil TEXT);
+CREATE TABLE handurteile(pruefung INTEGER NOT NULL, zeit INTEGER NOT NULL, name TEXT NOT NULL,
+  adresse INTEGER NOT NULL, urteil TEXT NOT NULL, bemerkung TEXT NOT NULL);
+)";
+
+// The verdicts as the store spells them.
+const char* const URTEIL_CODE[] = {"bestanden", "mangel", "nicht_geprueft"};
+
 const char SPALTEN[] = "SELECT rowid, zeit, adresse, status, rufart, signal, empfaenger, lauf, name FROM telegramme ";
 const char SEIT_RUECKSETZUNG[] = "(SELECT coalesce(max(bis), 0) FROM ruecksetzungen)";
 
@@ -201,6 +214,8 @@ int Archiv::beginnen(std::string& grund)
             grund = "vom Standort " + ort;
             return SQLITE_CORRUPT;
         }
+        if (version < ARCHIV_VERSION && (fehler = erneuern(version)) != SQLITE_OK)
+            return fehler;
     } else if (!anlegen()) {
         return sqlite3_errcode(db_);
     }
@@ -260,7 +275,7 @@ int Archiv::beginnen(std::string& grund)
 
 bool Archiv::anlegen()
 {
-    const std::string sql = "BEGIN;" + std::string(LAYOUT) + "PRAGMA application_id=" + std::to_string(ANWENDUNG)
+    const std::string sql = "BEGIN;" + std::string(LAYOUT) + LAYOUT_2 + "PRAGMA application_id=" + std::to_string(ANWENDUNG)
                             + ";PRAGMA user_version=" + std::to_string(ARCHIV_VERSION) + ";";
     if (ausfuehren(db_, sql.c_str()) != SQLITE_OK) {
         ausfuehren(db_, "ROLLBACK");
@@ -274,6 +289,130 @@ bool Archiv::anlegen()
     ok = ok && ausfuehren(db_, "COMMIT") == SQLITE_OK;
     if (!ok)
         ausfuehren(db_, "ROLLBACK");
+    return ok;
+}
+
+int Archiv::erneuern(int64_t version)
+{
+    std::string sql = "BEGIN IMMEDIATE;";
+    if (version < 2)
+        sql += LAYOUT_2;
+    sql += "PRAGMA user_version=" + std::to_string(ARCHIV_VERSION) + ";COMMIT;";
+    const int fehler = ausfuehren(db_, sql.c_str());
+    if (fehler != SQLITE_OK)
+        ausfuehren(db_, "ROLLBACK");
+    return fehler;
+}
+
+std::vector<Pruefungseintrag> Archiv::pruefungen()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Pruefungseintrag> liste;
+    if (!db_ || aus_)
+        return liste;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT id, beginn, coalesce(ende, 0), objekt_name, objekt_adresse, auftraggeber, "
+                                "pruefer_name, pruefer_firma, pruefer_qualifikation, art, grundlage, naechste, "
+                                "coalesce(urteil, '') FROM pruefungen ORDER BY id",
+                           -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Pruefungseintrag p;
+            p.id = sqlite3_column_int64(s, 0);
+            p.daten.beginn_ms = sqlite3_column_int64(s, 1);
+            p.daten.ende_ms = sqlite3_column_int64(s, 2);
+            int spalte = 3;
+            for (std::string* feld : {&p.daten.objekt_name, &p.daten.objekt_adresse, &p.daten.auftraggeber,
+                                      &p.daten.pruefer_name, &p.daten.pruefer_firma, &p.daten.pruefer_qualifikation,
+                                      &p.daten.art, &p.daten.grundlage, &p.daten.naechste, &p.urteil})
+                *feld = text_von(s, spalte++);
+            liste.push_back(std::move(p));
+        }
+    sqlite3_finalize(s);
+    return liste;
+}
+
+int64_t Archiv::pruefung_beginnen(const Pruefdaten& d, const std::string& urteil_der_alten)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!db_ || aus_)
+        return -1;
+    if (ausfuehren(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return -1;
+    sqlite3_stmt* ende = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "UPDATE pruefungen SET ende = ?1, urteil = ?2 WHERE ende IS NULL", -1, &ende,
+                                 nullptr) == SQLITE_OK
+              && sqlite3_bind_int64(ende, 1, d.beginn_ms) == SQLITE_OK
+              && sqlite3_bind_text(ende, 2, urteil_der_alten.c_str(), int(urteil_der_alten.size()), SQLITE_TRANSIENT)
+                     == SQLITE_OK
+              && sqlite3_step(ende) == SQLITE_DONE;
+    sqlite3_finalize(ende);
+    sqlite3_stmt* neu = nullptr;
+    ok = ok
+         && sqlite3_prepare_v2(db_, "INSERT INTO pruefungen(beginn, objekt_name, objekt_adresse, auftraggeber, "
+                                    "pruefer_name, pruefer_firma, pruefer_qualifikation, art, grundlage, naechste) "
+                                    "VALUES(?,?,?,?,?,?,?,?,?,?)",
+                               -1, &neu, nullptr) == SQLITE_OK
+         && sqlite3_bind_int64(neu, 1, d.beginn_ms) == SQLITE_OK;
+    int spalte = 2;
+    for (const std::string* feld : {&d.objekt_name, &d.objekt_adresse, &d.auftraggeber, &d.pruefer_name,
+                                    &d.pruefer_firma, &d.pruefer_qualifikation, &d.art, &d.grundlage, &d.naechste})
+        ok = ok && sqlite3_bind_text(neu, spalte++, feld->c_str(), int(feld->size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    ok = ok && sqlite3_step(neu) == SQLITE_DONE;
+    sqlite3_finalize(neu);
+    const int64_t id = sqlite3_last_insert_rowid(db_);
+    if (ok && ausfuehren(db_, "COMMIT") == SQLITE_OK)
+        return id;
+    ausfuehren(db_, "ROLLBACK");
+    return -1;
+}
+
+std::vector<Handurteil> Archiv::handurteile(int64_t pruefung)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Handurteil> liste;
+    if (!db_ || aus_)
+        return liste;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT zeit, name, adresse, urteil, bemerkung FROM handurteile WHERE pruefung = ?1 "
+                                "ORDER BY rowid",
+                           -1, &s, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(s, 1, pruefung) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            Handurteil h;
+            h.zeit_ms = sqlite3_column_int64(s, 0);
+            h.name = text_von(s, 1);
+            h.adresse = uint32_t(sqlite3_column_int64(s, 2));
+            const std::string code = text_von(s, 3);
+            bool bekannt = false;
+            for (int u = 0; u < 3; ++u)
+                if (code == URTEIL_CODE[u]) {
+                    h.urteil = Urteil(u);
+                    bekannt = true;
+                }
+            h.bemerkung = text_von(s, 4);
+            if (bekannt)
+                liste.push_back(std::move(h));
+        }
+    sqlite3_finalize(s);
+    return liste;
+}
+
+bool Archiv::handurteil_schreiben(int64_t pruefung, const Handurteil& h)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!db_ || aus_)
+        return false;
+    sqlite3_stmt* s = nullptr;
+    const char* code = URTEIL_CODE[int(h.urteil)];
+    const bool ok =
+        sqlite3_prepare_v2(db_, "INSERT INTO handurteile VALUES(?,?,?,?,?,?)", -1, &s, nullptr) == SQLITE_OK
+        && sqlite3_bind_int64(s, 1, pruefung) == SQLITE_OK && sqlite3_bind_int64(s, 2, h.zeit_ms) == SQLITE_OK
+        && sqlite3_bind_text(s, 3, h.name.c_str(), int(h.name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_bind_int64(s, 4, h.adresse) == SQLITE_OK
+        && sqlite3_bind_text(s, 5, code, -1, SQLITE_STATIC) == SQLITE_OK
+        && sqlite3_bind_text(s, 6, h.bemerkung.c_str(), int(h.bemerkung.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_finalize(s);
     return ok;
 }
 

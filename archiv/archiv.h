@@ -15,12 +15,21 @@
 #include "calllog/journal.h"
 #include "calllog/telegram.h"
 #include "common/datei.h"
+#include "pruefung/pruefung.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 // The layout's version in the database's user_version; a newer one is not ours to read.
-constexpr int ARCHIV_VERSION = 1;
+// 2 added the inspections and their hand verdicts; a store of 1 is upgraded when opened.
+constexpr int ARCHIV_VERSION = 2;
+
+// An inspection as stored.
+struct Pruefungseintrag {
+    int64_t id = 0;
+    Pruefdaten daten;    // with its start and end (0 while it runs)
+    std::string urteil;  // the overall verdict's word when it ended, "" while it runs
+};
 
 // A stored telegram as it is read back.
 struct ArchivTelegramm {
@@ -57,6 +66,16 @@ public:
     // the writer is at work: the caller asks again.
     void verlauf(uint32_t adresse, uint64_t& nach, const std::function<void(const ArchivTelegramm&)>& nimm);
 
+    // The site's inspections, oldest first.
+    std::vector<Pruefungseintrag> pruefungen();
+    // Ends the running inspection at `daten.beginn_ms` with the verdict
+    // `urteil_der_alten` and begins one with `daten`: its id, or -1 when
+    // the store cannot be written.
+    int64_t pruefung_beginnen(const Pruefdaten& daten, const std::string& urteil_der_alten);
+    // The hand verdicts of an inspection, in the order they were set.
+    std::vector<Handurteil> handurteile(int64_t pruefung);
+    bool handurteil_schreiben(int64_t pruefung, const Handurteil& h);
+
     // On the writer thread.
     void schreiben(const std::vector<Journal::Eintrag>& eintraege) override;
     void sichern() override;
@@ -72,6 +91,8 @@ private:
     // Moves the file aside and begins a new one; false when none can be had.
     bool neu_beginnen(const std::string& grund);
     bool anlegen();
+    // Brings a store of an older layout to this one's.
+    int erneuern(int64_t version);
     int64_t nummer(std::unordered_map<std::string, int64_t>& tabelle, std::vector<std::string>* texte,
                    const char* sql, const std::string& text, int64_t empfaenger = -1);
     void lesen(sqlite3_stmt* abfrage, const std::function<void(const ArchivTelegramm&)>& nimm);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "overview/farben.h"
 #include "overview/uebersicht.h"
 #include "overview/uebersicht_zellen.h"
+#include "pruefung/pruefung.h"
 #include "standort/worte.h"
 
 namespace {
@@ -103,13 +106,26 @@ std::string zeilenklasse(const Uebersicht& u, size_t z)
     }
 }
 
+// The rows in directory order, whatever the screen's last sort: the order
+// the participants got their places in.
+std::vector<size_t> verzeichnisreihe(const Uebersicht& u)
+{
+    std::vector<size_t> reihe(u.zeilen());
+    for (size_t z = 0; z < reihe.size(); ++z)
+        reihe[z] = z;
+    std::stable_sort(reihe.begin(), reihe.end(),
+                     [&u](size_t a, size_t b) { return u.teilnehmerstand(a).nr < u.teilnehmerstand(b).nr; });
+    return reihe;
+}
+
 // One list of what needs action: the rows for which `gehoert_dazu` holds.
 template <class Bedingung>
-std::string liste(const Uebersicht& u, const std::string& titel, Bedingung gehoert_dazu)
+std::string liste(const Uebersicht& u, const std::vector<size_t>& reihe, const std::string& titel,
+                  Bedingung gehoert_dazu)
 {
     std::string zeilen;
     size_t n = 0;
-    for (size_t z = 0; z < u.zeilen(); ++z) {
+    for (size_t z : reihe) {
         if (!gehoert_dazu(z))
             continue;
         ++n;
@@ -142,8 +158,9 @@ std::string html_text(const std::string& text)
     return out;
 }
 
-std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
+std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben, const Pruefergebnis& e)
 {
+    const std::vector<size_t> reihe = verzeichnisreihe(u);
     std::string ort;
     for (const std::string& d : u.dateien())
         ort += (ort.empty() ? "" : ", ") + d;
@@ -161,10 +178,29 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
     const std::string schwelle = std::to_string(u.signal_schwelle());
     const std::string schwach = u.signal_schwelle() ? "unter " + schwelle + " auf der Skala 0\xE2\x80\x93" "255"
                                                     : "nicht gepr\xC3\xBC" "ft";
-    s += "<p class=\"angaben\">Zeitraum: " + html_text(zeitraum) + "<br>Schwaches Signal: " + html_text(schwach) +
+    // The inspection's data, as far as they were entered.
+    const Pruefdaten& d = e.daten;
+    std::string pruefung;
+    const auto angabe = [&pruefung](const char* was, const std::string& wert) {
+        if (!wert.empty())
+            pruefung += std::string(was) + ": " + html_text(wert) + "<br>";
+    };
+    angabe("Objekt", d.objekt_name + (d.objekt_name.empty() || d.objekt_adresse.empty() ? "" : ", ") + d.objekt_adresse);
+    angabe("Auftraggeber", d.auftraggeber);
+    std::string pruefer = d.pruefer_name;
+    for (const std::string* mehr : {&d.pruefer_firma, &d.pruefer_qualifikation})
+        if (!mehr->empty())
+            pruefer += (pruefer.empty() ? "" : ", ") + *mehr;
+    angabe("Pr\xC3\xBC" "fer", pruefer);
+    angabe("Art der Pr\xC3\xBC" "fung", d.art);
+    angabe("Pr\xC3\xBC" "fgrundlage", d.grundlage);
+    angabe("N\xC3\xA4" "chste Pr\xC3\xBC" "fung", datum_deutsch(d.naechste));
+    s += "<p class=\"angaben\">" + pruefung + "Zeitraum: " + html_text(zeitraum) + "<br>Schwaches Signal: " + html_text(schwach) +
          "<br>Erstellt: " + html_text(zeitpunkt_deutsch(angaben.erstellt)) + " mit " + html_text(angaben.programm) +
          "</p>\n";
-    s += "<p class=\"zusammenfassung\">" + html_text(u.zusammenfassung()) + "</p>\n";
+    s += "<p class=\"zusammenfassung\">Ergebnis: " + html_text(gesamturteil_wort(e.gesamt)) + " (" +
+         std::to_string(e.bestanden) + " bestanden, " + std::to_string(e.maengel) + " Mangel, " +
+         std::to_string(e.nicht_geprueft) + " nicht gepr\xC3\xBC" "ft)<br>" + html_text(u.zusammenfassung()) + "</p>\n";
 
     // The lists by the participants' states, headed by the states' words.
     const auto gross = [](const char* wort) {
@@ -176,13 +212,13 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
         const std::vector<Zustand> gilt = zustaende(u.teilnehmerstand(z));
         return std::find(gilt.begin(), gilt.end(), zustand) != gilt.end();
     };
-    s += liste(u, gross(WORT_NICHT_GEHOERT), [&u](size_t z) { return !u.gehoert(z); });
+    s += liste(u, reihe, gross(WORT_NICHT_GEHOERT), [&u](size_t z) { return !u.gehoert(z); });
     for (const Zustandswort& w : ZUSTANDSWORTE) {
         if (w.zustand == Zustand::SCHWACH && !u.signal_schwelle())
             continue;
         const std::string titel =
             w.zustand == Zustand::SCHWACH ? gross(w.wort) + " unter " + schwelle : gross(w.wort);
-        s += liste(u, titel, [&hat, &w](size_t z) { return hat(z, w.zustand); });
+        s += liste(u, reihe, titel, [&hat, &w](size_t z) { return hat(z, w.zustand); });
     }
 
     s += "<h2>Alle Teilnehmer (" + std::to_string(u.zeilen()) + ")</h2>\n<table>";
@@ -195,9 +231,14 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
                {"max", true},
                {"", false},
                {"Zustand", false},
-               {"Hinweise", false}});
+               {"Hinweise", false},
+               {"Urteil", false},
+               {"Bemerkung", false}});
     s += "<tbody>\n";
-    for (size_t z = 0; z < u.zeilen(); ++z) {
+    std::map<std::pair<std::string, uint32_t>, const Pruefzeile*> urteile;
+    for (const Pruefzeile& p : e.teilnehmer)
+        urteile[{p.name, p.adresse}] = &p;
+    for (size_t z : reihe) {
         s += "<tr" + zeilenklasse(u, z) + ">";
         for (int spalte : {Uebersicht::NAME, Uebersicht::ADRESSE, Uebersicht::TELEGRAMME, Uebersicht::ZULETZT,
                            Uebersicht::SIGNAL, Uebersicht::SIGNAL_MIN, Uebersicht::SIGNAL_MAX})
@@ -207,7 +248,21 @@ std::string bericht_html(const Uebersicht& u, const Exportangaben& angaben)
         if (t.gehoert())
             s += signal_balken(t.signal, t.signal_min, t.signal_max);
         s += "</td>" + zelle(u, z, Uebersicht::ZUSTAND) + "<td class=\"hinweise\">" +
-             html_text(u.wert(z, Uebersicht::HINWEISE).text) + "</td></tr>\n";
+             html_text(u.wert(z, Uebersicht::HINWEISE).text) + "</td>";
+        const auto p = t.verzeichnis ? urteile.find({t.name, t.adresse}) : urteile.end();
+        if (p == urteile.end()) {
+            s += zelle("nicht im Verzeichnis") + "<td></td>";
+        } else {
+            const Pruefzeile& r = *p->second;
+            std::string urteil = urteil_wort(r.urteil);
+            if (r.urteil == Urteil::MANGEL && !r.gruende.empty())
+                urteil += ": " + gruende_text(r.gruende);
+            if (r.von_hand)
+                urteil += " (von Hand)";
+            s += "<td class=\"hinweise\">" + html_text(urteil) + "</td><td class=\"hinweise\">" +
+                 html_text(r.bemerkung) + "</td>";
+        }
+        s += "</tr>\n";
     }
     s += "</tbody></table>\n</body>\n</html>\n";
     return s;

@@ -60,6 +60,24 @@ size_t Teilnehmerstand::bester() const
     return r;
 }
 
+uint8_t art_von_rufart(uint8_t modus)
+{
+    switch (modus) {
+    case 1:
+    case TASTER_LEBENDMELDUNG: return ART_TASTER;
+    case 6:
+    case 97:
+    case 240:
+    case 244: return ART_REPEATER;
+    case 4:
+    case 65:
+    case ACK_LEBENDMELDUNG:
+    case 176: return ART_ZENTRALE;
+    case 250: return ART_PAGER;
+    default: return 0;
+    }
+}
+
 bool Teilnehmerstand::operator==(const Teilnehmerstand& b) const
 {
     const Teilnehmerstand& a = *this;
@@ -77,7 +95,7 @@ bool Teilnehmerstand::operator==(const Teilnehmerstand& b) const
            a.signal_max == b.signal_max && a.modus == b.modus && a.status == b.status && a.low_batt == b.low_batt &&
            a.pilotton == b.pilotton && gleich(a.low_batt_hinweis, b.low_batt_hinweis) &&
            gleich(a.pilotton_hinweis, b.pilotton_hinweis) && gleich(a.batteriewechsel, b.batteriewechsel) &&
-           gleich(a.ueberfaellig_hinweis, b.ueberfaellig_hinweis) && a.eigene_lebend_ms == b.eigene_lebend_ms &&
+           gleich(a.ueberfaellig_hinweis, b.ueberfaellig_hinweis) && gleich(a.rufe, b.rufe) && a.arten == b.arten && a.eigene_lebend_ms == b.eigene_lebend_ms &&
            a.periode_gewaehrt_s == b.periode_gewaehrt_s && a.periode_gelernt_s == b.periode_gelernt_s &&
            a.ueberfaellig == b.ueberfaellig && a.schwach == b.schwach && a.eigen_low_ == b.eigen_low_ &&
            a.eigen_pilot_ == b.eigen_pilot_ && a.fremd_low_ == b.fremd_low_ && a.fremd_pilot_ == b.fremd_pilot_ &&
@@ -357,6 +375,10 @@ void Standort::aufnehmen(const Telegramm& t, const std::string& name, bool unben
         z.low_batt_hinweis = {z.low_batt_hinweis.anzahl + 1, std::max(z.low_batt_hinweis.zuletzt_ms, ms)};
     if (t.pilotton_ausfall())
         z.pilotton_hinweis = {z.pilotton_hinweis.anzahl + 1, std::max(z.pilotton_hinweis.zuletzt_ms, ms)};
+    if (ist_ruf(t))
+        z.rufe = {z.rufe.anzahl + 1, std::max(z.rufe.zuletzt_ms, ms)};
+    if (!z.sammel)
+        z.arten |= art_von_rufart(t.modus);
     if (t.low_batt()) {
         z.low_seit_wechsel_ = true;
     } else if (t.status == 0 && z.low_seit_wechsel_) {

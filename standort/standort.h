@@ -62,6 +62,15 @@ struct Ereignis {
     Zeit_ms zuletzt_ms = 0;
 };
 
+// Kinds of sender by the call types heard from it (Teilnehmerstand::arten):
+// a button's calls and alive messages, a repeater's, the central unit's
+// acknowledgements, a pager's time request.
+constexpr uint8_t ART_TASTER = 1, ART_REPEATER = 2, ART_ZENTRALE = 4, ART_PAGER = 8;
+// The kind a call type tells, 0 none (unknown codes).
+uint8_t art_von_rufart(uint8_t modus);
+// A call from a button ("Taster REQ"), not its power-on (status 0) nor an alive message.
+inline bool ist_ruf(const Telegramm& t) { return t.modus == 1 && t.status != 0; }
+
 // One participant's state since the last reset.
 struct Teilnehmerstand {
     // Who: the name (UTF-8) and address a telegram is counted under.
@@ -89,6 +98,10 @@ struct Teilnehmerstand {
     // Hints: flags seen since the reset, battery changes (a power-on after
     // low-battery telegrams), the times it became overdue.
     Ereignis low_batt_hinweis, pilotton_hinweis, batteriewechsel, ueberfaellig_hinweis;
+    // Its calls (ist_ruf()): an inspection's test calls, the newest time.
+    Ereignis rufe;
+    // The kinds its call types told (ART_*), or-ed.
+    uint8_t arten = 0;
 
     // Its own alive messages ("Taster Lebendmeldung") and their period.
     Zeit_ms eigene_lebend_ms = 0;

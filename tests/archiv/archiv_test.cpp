@@ -258,3 +258,113 @@ TEST(Archiv, AFullDiskIsToldOnceAndLeavesWholeBatches)
 #endif
 
 } // namespace
+
+TEST(Archiv, InspectionsAndTheirHandVerdictsAreKeptAcrossRuns)
+{
+    Ordner o;
+    Pruefdaten erste;
+    erste.objekt_name = "Haus Lindenhof";
+    erste.objekt_adresse = "M\xC3\xBChlenweg 3, 12345 Gr\xC3\xBCntal";
+    erste.auftraggeber = "Tr\xC3\xA4ger \xE2\x80\x9E" "Sonnenschein\xE2\x80\x9C e.V.";
+    erste.pruefer_name = "J\xC3\xBCrgen Pr\xC3\xBC" "fer";
+    erste.pruefer_firma = "Funk & Ruf GmbH";
+    erste.pruefer_qualifikation = "Elektrofachkraft, 5 \xE2\x82\xAC Aufschlag";
+    erste.art = "wiederkehrende Pr\xC3\xBC" "fung";
+    erste.grundlage = "Wartungsvertrag 2026/7";
+    erste.naechste = "2027-04-03";
+    erste.beginn_ms = 1000;
+    {
+        auto a = o.oeffnen();
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(a->pruefungen().empty());
+        const int64_t id = a->pruefung_beginnen(erste, "");
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(a->handurteil_schreiben(id, {"Zimmer M\xC3\xBCller", 7, Urteil::MANGEL, "Taster defekt, ersetzt", 1500}));
+        EXPECT_TRUE(a->handurteil_schreiben(id, {"Flur", 8, Urteil::NICHT_GEPRUEFT, "Raum nicht zug\xC3\xA4nglich", 1600}));
+    }
+    auto a = o.oeffnen("lauf2");
+    ASSERT_TRUE(a);
+    std::vector<Pruefungseintrag> liste = a->pruefungen();
+    ASSERT_EQ(liste.size(), 1u);
+    const Pruefdaten& d = liste[0].daten;
+    for (const auto& [ist, soll] : {std::pair{d.objekt_name, erste.objekt_name}, {d.objekt_adresse, erste.objekt_adresse},
+                                    {d.auftraggeber, erste.auftraggeber}, {d.pruefer_name, erste.pruefer_name},
+                                    {d.pruefer_firma, erste.pruefer_firma},
+                                    {d.pruefer_qualifikation, erste.pruefer_qualifikation}, {d.art, erste.art},
+                                    {d.grundlage, erste.grundlage}, {d.naechste, erste.naechste}})
+        EXPECT_EQ(ist, soll);
+    EXPECT_EQ(d.beginn_ms, 1000);
+    EXPECT_EQ(d.ende_ms, 0) << "still running";
+    EXPECT_EQ(liste[0].urteil, "");
+    const std::vector<Handurteil> hand = a->handurteile(liste[0].id);
+    ASSERT_EQ(hand.size(), 2u);
+    EXPECT_EQ(hand[0].name, "Zimmer M\xC3\xBCller");
+    EXPECT_EQ(hand[0].adresse, 7u);
+    EXPECT_EQ(hand[0].urteil, Urteil::MANGEL);
+    EXPECT_EQ(hand[0].bemerkung, "Taster defekt, ersetzt");
+    EXPECT_EQ(hand[0].zeit_ms, 1500);
+    EXPECT_EQ(hand[1].urteil, Urteil::NICHT_GEPRUEFT);
+
+    // The next one ends it with its verdict; its hand verdicts start empty.
+    Pruefdaten zweite = erste;
+    zweite.beginn_ms = 5000;
+    const int64_t neu = a->pruefung_beginnen(zweite, "nicht bestanden");
+    EXPECT_TRUE(a->handurteile(neu).empty());
+    liste = a->pruefungen();
+    ASSERT_EQ(liste.size(), 2u);
+    EXPECT_EQ(liste[0].daten.ende_ms, 5000);
+    EXPECT_EQ(liste[0].urteil, "nicht bestanden");
+    EXPECT_EQ(liste[1].daten.ende_ms, 0);
+    a.reset();
+
+    // Read by a reader this project did not write.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(o.datei.u8string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT group_concat(urteil || ':' || bemerkung, '|') FROM handurteile), "
+                                     "(SELECT pruefer_qualifikation FROM pruefungen WHERE id = 1)",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))),
+              "mangel:Taster defekt, ersetzt|nicht_geprueft:Raum nicht zug\xC3\xA4nglich");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))), erste.pruefer_qualifikation);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST(Archiv, AStoreOfTheFirstLayoutIsUpgradedAndKeepsItsWalk)
+{
+    Ordner o;
+    {
+        auto a = o.oeffnen();
+        a->schreiben({eigen("10:00:00", "Bad", 200, 10), Journal::Eintrag(Ruecksetzung{1}),
+                      eigen("10:00:01", "Bad", 200, 11)});
+    }
+    // What the first layout had: the same tables without the inspections.
+    sql(o.datei, "DROP TABLE pruefungen; DROP TABLE handurteile; PRAGMA user_version=1");
+    testing::internal::CaptureStderr();
+    auto a = o.oeffnen("lauf2");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "upgraded, not moved aside";
+    ASSERT_TRUE(a);
+    EXPECT_EQ(walk(*a), (std::vector<std::string>{"10:00:01.0|200|1|11|Bad|"}));
+    Pruefdaten d;
+    d.beginn_ms = 7;
+    const int64_t id = a->pruefung_beginnen(d, "");
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(a->handurteil_schreiben(id, {"Bad", 200, Urteil::BESTANDEN, "", 8}));
+    a.reset();
+    a = o.oeffnen("lauf3");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->pruefungen().size(), 1u);
+    EXPECT_EQ(a->handurteile(id).size(), 1u);
+    a.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(o.datei.u8string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), ARCHIV_VERSION);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}

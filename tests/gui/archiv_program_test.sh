@@ -66,7 +66,7 @@ folder, site = sys.argv[1], sys.argv[2]
 files = glob.glob(os.path.join(folder, "ZEV_archiv_*.sqlite"))
 assert len(files) == 1, files
 db = sqlite3.connect("file:%s?mode=ro" % files[0], uri=True)
-assert db.execute("PRAGMA user_version").fetchone() == (1,)
+assert db.execute("PRAGMA user_version").fetchone() == (2,)
 assert db.execute("SELECT pfad FROM standort").fetchall() == [(os.path.realpath(site),)], db.execute("SELECT pfad FROM standort").fetchall()
 rows = db.execute("""SELECT t.adresse, t.status, t.rufart, t.signal, t.empfaenger, t.nr, n.name, l.name
                      FROM telegramme t LEFT JOIN namen n ON n.id = t.name JOIN laeufe l ON l.id = t.lauf

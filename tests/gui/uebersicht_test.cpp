@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "app/einstellungen.h"
 #include "app/ids.h"
+#include "app/pruefung_dialog.h"
 #include "app/uebersicht_fenster.h"
 #include "directory/teilnehmer.h"
 #include "overview/uebersicht.h"
@@ -18,6 +20,85 @@
 #include "tests/common/test_files.h"
 
 namespace {
+
+// "Neue Prüfung" answered with `antwort`, filled with `daten` first unless
+// empty; what it offered goes to *angeboten, if given.
+class PruefungAntwort : public wxExpectModalBase<PruefungDialog, PruefungAntwort> {
+public:
+    explicit PruefungAntwort(const Pruefdaten& daten = {}, int antwort = wxID_OK, Pruefdaten* angeboten = nullptr)
+        : daten_(daten), antwort_(antwort), angeboten_(angeboten) {}
+
+protected:
+    int OnInvoked(PruefungDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetTitle(), L"Neue Prüfung");
+        if (angeboten_)
+            *angeboten_ = dlg->daten();
+        EXPECT_EQ(dlg->WxArt->GetCount(), 3u);
+        if (!daten_.objekt_name.empty()) {
+            const auto setzen = [](wxTextEntry* t, const std::string& wert) { t->SetValue(wxString::FromUTF8(wert)); };
+            setzen(dlg->WxObjektName, daten_.objekt_name);
+            setzen(dlg->WxObjektAdresse, daten_.objekt_adresse);
+            setzen(dlg->WxAuftraggeber, daten_.auftraggeber);
+            setzen(dlg->WxPrueferName, daten_.pruefer_name);
+            setzen(dlg->WxPrueferFirma, daten_.pruefer_firma);
+            setzen(dlg->WxPrueferQualifikation, daten_.pruefer_qualifikation);
+            setzen(dlg->WxArt, daten_.art);
+            setzen(dlg->WxGrundlage, daten_.grundlage);
+            setzen(dlg->WxNaechste, datum_deutsch(daten_.naechste));
+        }
+        return antwort_;
+    }
+
+private:
+    Pruefdaten daten_;
+    int antwort_;
+    Pruefdaten* angeboten_;
+};
+
+// "Urteil setzen" for `name`, answered with this verdict and remark; the verdict it offered goes to *angeboten.
+class UrteilAntwort : public wxExpectModalBase<HandurteilDialog, UrteilAntwort> {
+public:
+    UrteilAntwort(Urteil urteil, const wxString& bemerkung, Urteil* angeboten = nullptr)
+        : urteil_(urteil), bemerkung_(bemerkung), angeboten_(angeboten) {}
+
+protected:
+    int OnInvoked(HandurteilDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetTitle(), "Urteil setzen");
+        if (angeboten_)
+            *angeboten_ = dlg->urteil();
+        dlg->WxUrteil->SetSelection(int(urteil_));
+        dlg->WxBemerkung->SetValue(bemerkung_);
+        return wxID_OK;
+    }
+
+private:
+    Urteil urteil_;
+    wxString bemerkung_;
+    Urteil* angeboten_;
+};
+
+// Ansicht > Prüfungen: its rows as "Beginn|Ende|Art|Prüfer|Urteil".
+class PruefungenAnsehen : public wxExpectModalBase<PruefungenDialog, PruefungenAnsehen> {
+public:
+    explicit PruefungenAnsehen(std::vector<std::string>* zeilen) : zeilen_(zeilen) {}
+
+protected:
+    int OnInvoked(PruefungenDialog* dlg) const override
+    {
+        for (long z = 0; z < dlg->WxListe->GetItemCount(); ++z) {
+            std::string zeile;
+            for (int s = 0; s < dlg->WxListe->GetColumnCount(); ++s)
+                zeile += (s ? "|" : "") + dlg->WxListe->GetItemText(z, s).utf8_string();
+            zeilen_->push_back(zeile);
+        }
+        return wxID_OK;
+    }
+
+private:
+    std::vector<std::string>* zeilen_;
+};
 
 class UebersichtFensterTest : public ZweiTeilnehmerTest {
 protected:
@@ -64,7 +145,7 @@ TEST_F(UebersichtFensterTest, OpensFromItsMenuAndFollowsTheLiveRows)
     wxMenuBar* bar = frame_->GetMenuBar();
     ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabelText(2), "Ansicht");
-    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 6u);
+    ASSERT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 7u);
     wxMenuItem* item = bar->GetMenu(2)->FindItemByPosition(0);
     EXPECT_EQ(item->GetId(), 1013);
     // The key named as the toolkit names it in German, and still understood as the key.
@@ -172,20 +253,111 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
     EXPECT_EQ(lesen("besetzt.csv/inhalt"), "x");
 
     const int log_zeilen = zeilen();
-    // Zurücksetzen asks first; "Nein" keeps the walk.
+    // "Neue Prüfung..." asks first as a reset did; "Nein", or no inspection's data, keeps the walk.
     const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
     const wxString titel = frame_->WxUebersicht->GetTitle();
+    EXPECT_EQ(frame_->WxUebersicht->WxNeuePruefung->GetLabel(), L"Neue Prüfung...");
     const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);
-    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
-                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
                   Meldung(frage, titel, wxID_NO));
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
-    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
-                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
-                  Meldung(frage, titel, wxID_YES));
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
+                  Meldung(frage, titel, wxID_YES), PruefungAntwort({}, wxID_CANCEL));
+    EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
+                  Meldung(frage, titel, wxID_YES), PruefungAntwort());
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
+}
+
+TEST_F(UebersichtFensterTest, AnInspectionAndItsHandVerdictsAreKeptAcrossARestart)
+{
+    senden("RX;050;001;064;226;001;000;001");
+    oeffnen();
+    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
+    Pruefdaten daten;
+    daten.objekt_name = "Haus Lindenhof";
+    daten.objekt_adresse = "Mühlenweg 3, 12345 Grüntal";
+    daten.auftraggeber = "Träger „Sonnenschein“ e.V.";
+    daten.pruefer_name = "Jürgen Prüfer";
+    daten.pruefer_firma = "Funk & Ruf GmbH";
+    daten.pruefer_qualifikation = "Elektrofachkraft (5 € Zuschlag)";
+    daten.art = "wiederkehrende Prüfung";
+    daten.grundlage = "Wartungsvertrag";
+    daten.naechste = "2027-05-01";
+    Pruefdaten angeboten;
+    const int64_t vorher_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
+                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort(daten, wxID_OK, &angeboten));
+    EXPECT_EQ(angeboten.objekt_name, "") << "no inspection before";
+    EXPECT_EQ(angeboten.naechste, termin_in_drei_monaten(vorher_ms)) << "offered three months on";
+    EXPECT_EQ(frame_->pruefung().daten.objekt_name, daten.objekt_name);
+    EXPECT_GT(frame_->pruefung().id, 0);
+    ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"0", "0"}));
+
+    // Heard only by its alive message: the call button has no test call; the verdict by hand says why.
+    senden("RX;070;160;064;226;001;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"}));
+    liste()->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Urteil vorgeschlagen = Urteil::BESTANDEN;
+    wxTEST_DIALOG(frame_->WxUebersicht->urteil_setzen(),
+                  UrteilAntwort(Urteil::MANGEL, L"Taster defekt, ersetzt", &vorgeschlagen));
+    EXPECT_EQ(vorgeschlagen, Urteil::MANGEL);
+    ASSERT_EQ(frame_->pruefung().hand.size(), 1u);
+    {
+        const Pruefergebnis e = frame_->WxUebersicht->ergebnis();
+        ASSERT_EQ(e.teilnehmer.size(), 2u);
+        EXPECT_TRUE(e.teilnehmer[0].von_hand);
+        EXPECT_EQ(gruende_text(e.teilnehmer[0].gruende), "kein Prüfruf");
+        EXPECT_EQ(e.gesamt, Gesamturteil::NICHT_BESTANDEN);
+    }
+    ASSERT_TRUE(schliessen_anfragen());
+
+    // Started again in the same folder: the same inspection goes on, its hand verdict with it.
+    starten();
+    const LaufendePruefung& p = frame_->pruefung();
+    EXPECT_EQ(p.daten.pruefer_qualifikation, daten.pruefer_qualifikation);
+    EXPECT_EQ(p.daten.auftraggeber, daten.auftraggeber);
+    EXPECT_EQ(p.daten.naechste, "2027-05-01");
+    ASSERT_EQ(p.hand.size(), 1u);
+    EXPECT_EQ(p.hand[0].name, "Zimmer Müller");
+    EXPECT_EQ(p.hand[0].urteil, Urteil::MANGEL);
+    EXPECT_EQ(p.hand[0].bemerkung, "Taster defekt, ersetzt");
+    oeffnen();
+    ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"}));
+    {
+        const Pruefergebnis e = frame_->WxUebersicht->ergebnis();
+        EXPECT_TRUE(e.teilnehmer[0].von_hand);
+        ASSERT_EQ(e.arbeiten.size(), 1u);
+        EXPECT_EQ(e.arbeiten[0].text, "Taster defekt, ersetzt");
+    }
+    std::vector<std::string> liste_vorher;
+    wxTEST_DIALOG(menu(ID_MNU_PRUEFUNGEN), PruefungenAnsehen(&liste_vorher));
+    ASSERT_EQ(liste_vorher.size(), 1u);
+    EXPECT_EQ(liste_vorher[0], tag_deutsch(vorher_ms) + "|läuft|wiederkehrende Prüfung|Jürgen Prüfer|nicht bestanden");
+
+    // The next inspection offers the site's data again and ends this one with its verdict.
+    Pruefdaten wieder;
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
+                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort({}, wxID_OK, &wieder));
+    EXPECT_EQ(wieder.objekt_name, daten.objekt_name);
+    EXPECT_EQ(wieder.objekt_adresse, daten.objekt_adresse);
+    EXPECT_EQ(wieder.pruefer_firma, daten.pruefer_firma);
+    EXPECT_TRUE(frame_->pruefung().hand.empty());
+    std::vector<std::string> liste_nachher;
+    wxTEST_DIALOG(menu(ID_MNU_PRUEFUNGEN), PruefungenAnsehen(&liste_nachher));
+    ASSERT_EQ(liste_nachher.size(), 2u);
+    EXPECT_EQ(liste_nachher[1], tag_deutsch(vorher_ms) + "|" + tag_deutsch(frame_->pruefung().daten.beginn_ms)
+                                    + "|wiederkehrende Prüfung|Jürgen Prüfer|nicht bestanden");
+    EXPECT_EQ(liste_nachher[0].substr(liste_nachher[0].size() - std::string("|läuft|wiederkehrende Prüfung|Jürgen Prüfer|nicht bestanden").size()),
+              "|läuft|wiederkehrende Prüfung|Jürgen Prüfer|nicht bestanden");
 }
 
 TEST_F(UebersichtFensterTest, AResetIsKeptAcrossARestartAndTheWalkAfterItComesBack)
@@ -194,9 +366,9 @@ TEST_F(UebersichtFensterTest, AResetIsKeptAcrossARestartAndTheWalkAfterItComesBa
     senden("RX;030;001;009;000;000;000;001");
     oeffnen();
     const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
-    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxZuruecksetzen, wxEVT_BUTTON,
-                          frame_->WxUebersicht->WxZuruecksetzen->GetId()),
-                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES));
+    wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
+                          frame_->WxUebersicht->WxNeuePruefung->GetId()),
+                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort());
     senden("RX;070;001;064;226;001;000;129");
     ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"}));
     const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);

@@ -43,6 +43,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
         {2, ID_MNU_UEBERSICHT, L"Teilnehmerübersicht"},
         {2, ID_MNU_BROKER, L"Broker..."},
         {2, ID_MNU_VERZEICHNIS, L"Teilnehmerverzeichnis..."},
+        {2, ID_MNU_PRUEFUNGEN, L"Prüfungen..."},
         {2, ID_MNU_SUCHEN, L"Suchen..."},
         {2, ID_MNU_WEITERSUCHEN, L"Weitersuchen"},
         {2, ID_MNU_RUECKWAERTS, L"Rückwärts weitersuchen"},
@@ -60,7 +61,7 @@ TEST_F(WindowTest, FixedWindowWithItsMenusAndReadOnlyTable)
     }
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 6u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 7u);
     // Datei and Konfiguration keep their items without keys.
     for (size_t m = 0; m < 2; ++m)
         for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())

@@ -13,6 +13,7 @@
 
 #include "common/cp1252.h"
 #include "overview/bericht_html.h"
+#include "pruefung/pruefung.h"
 #include "overview/uebersicht.h"
 #include "tests/overview/befehl.h"
 #include "tests/overview/telegramm_fall.h"
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(BerichtTest, SelfContainedAndEscaped)
 {
-    const std::string html = bericht_html(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    const std::string html = bericht_html(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}}, pruefergebnis(u.standort(), {}, {}));
     for (const char* fremd : {"<script", "<link", "<img", "<iframe", "<object", "src=", "href=", "url(", "@import"})
         EXPECT_EQ(html.find(fremd), std::string::npos) << fremd;
     EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -92,7 +93,7 @@ TEST(BerichtListen, OverdueAndWeakWithTheThresholdUsed)
     v.empfangen(telegramm("2026/12/16 09:00:03", "Gut", 3, 1, 1, 90));
     v.pruefen(telegramm("2026/12/16 09:20:00", "Still", 1, 1, 1, 1).zeit);
     v.ordnen();
-    const std::string html = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    const std::string html = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}}, pruefergebnis(v.standort(), {}, {}));
     EXPECT_NE(html.find("Schwaches Signal: unter 40 auf der Skala 0\xE2\x80\x93" "255"), std::string::npos);
     const size_t ueberfaellig = html.find("<h2>Lebendmeldung \xC3\xBC" "berf\xC3\xA4llig (1)</h2>");
     const size_t schwach = html.find("<h2>Schwaches Signal unter 40 (1)</h2>");
@@ -111,7 +112,7 @@ TEST(BerichtListen, OverdueAndWeakWithTheThresholdUsed)
     // Switched off: said so, and no list of weak participants.
     v.set_signal_schwelle(0);
     v.ordnen();
-    const std::string aus = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    const std::string aus = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}}, pruefergebnis(v.standort(), {}, {}));
     EXPECT_NE(aus.find("Schwaches Signal: nicht gepr\xC3\xBC" "ft"), std::string::npos);
     EXPECT_EQ(aus.find("<h2>Schwaches Signal"), std::string::npos);
 }
@@ -120,7 +121,7 @@ TEST_F(BerichtTest, ChromiumPrintsEveryParticipantOnA4)
 {
     const fs::path html = ordner_ / "bericht.html";
     const fs::path pdf = ordner_ / "bericht.pdf";
-    std::ofstream(html, std::ios::binary) << bericht_html(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}});
+    std::ofstream(html, std::ios::binary) << bericht_html(u, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}}, pruefergebnis(u.standort(), {}, {}));
     int status;
     // As root Chromium runs only without its sandbox; its profile stays in the scratch folder.
     befehl_ausgabe("timeout 120 chromium --headless --no-sandbox --disable-gpu --no-first-run "
@@ -177,3 +178,44 @@ TEST_F(BerichtTest, ChromiumPrintsEveryParticipantOnA4)
 }
 
 } // namespace
+
+TEST(BerichtListen, TheWorksheetKeepsDirectoryOrderAndShowsTheVerdicts)
+{
+    Uebersicht v;
+    v.verzeichnis_uebernehmen({{"Bad", 1}, {"Zimmer", 2}, {"Flur", 3}});
+    v.empfangen(telegramm("2026/12/16 09:00:00", "unbekannt", 9, 1, 1, 90));
+    v.empfangen(telegramm("2026/12/16 09:00:01", "Zimmer", 2, 1, TASTER_LEBENDMELDUNG, 90));
+    v.empfangen(telegramm("2026/12/16 09:00:02", "Bad", 1, 1, 1, 90));
+    // The screen sorted by name, last to first.
+    v.sortieren_nach(Uebersicht::NAME);
+    v.sortieren_nach(Uebersicht::NAME);
+    v.ordnen();
+    ASSERT_NE(v.teilnehmerstand(0).name, "Bad");
+    Pruefdaten d;
+    d.objekt_name = "Haus <Linde>";
+    d.pruefer_name = "J\xC3\xBCrgen";
+    d.pruefer_firma = "Funk & Ruf";
+    d.naechste = "2027-03-16";
+    const std::string html = bericht_html(v, {"ZEV DataLogger 1.3.1", {2026, 12, 16, 10, 0, 0}},
+                                          pruefergebnis(v.standort(), d, {{"Flur", 3, Urteil::NICHT_GEPRUEFT,
+                                                                           "Raum nicht zug\xC3\xA4nglich", 5}}));
+    EXPECT_NE(html.find("Objekt: Haus &lt;Linde&gt;<br>Pr\xC3\xBC" "fer: J\xC3\xBCrgen, Funk &amp; Ruf<br>"
+                        "N\xC3\xA4" "chste Pr\xC3\xBC" "fung: 16.03.2027<br>"),
+              std::string::npos);
+    EXPECT_NE(html.find("Ergebnis: nicht bestanden (1 bestanden, 1 Mangel, 1 nicht gepr\xC3\xBC" "ft)"),
+              std::string::npos);
+    const size_t alle = html.find("<h2>Alle Teilnehmer");
+    ASSERT_NE(alle, std::string::npos);
+    const std::string tabelle = html.substr(alle);
+    const size_t bad = tabelle.find("<td>Bad</td>"), zimmer = tabelle.find("<td>Zimmer</td>"),
+                 flur = tabelle.find("<td>Flur</td>"), fremd = tabelle.find("<td>unbekannt</td>");
+    ASSERT_NE(fremd, std::string::npos);
+    EXPECT_LT(bad, zimmer);
+    EXPECT_LT(zimmer, flur);
+    EXPECT_LT(flur, fremd) << "unknown senders after the directory";
+    EXPECT_NE(tabelle.find("<td class=\"hinweise\">Mangel: kein Pr\xC3\xBC" "fruf</td>"), std::string::npos);
+    EXPECT_NE(tabelle.find("<td class=\"hinweise\">nicht gepr\xC3\xBC" "ft (von Hand)</td><td class=\"hinweise\">"
+                           "Raum nicht zug\xC3\xA4nglich</td>"),
+              std::string::npos);
+    EXPECT_NE(tabelle.find("<td>nicht im Verzeichnis</td>"), std::string::npos);
+}

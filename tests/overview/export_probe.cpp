@@ -7,6 +7,7 @@
 #include "common/datei.h"
 #include "common/textfile.h"
 #include "overview/bericht_html.h"
+#include "pruefung/pruefung.h"
 #include "overview/uebersicht_csv.h"
 #include "overview/uebersicht_xlsx.h"
 #include "tests/overview/heikle_namen.h"
@@ -21,7 +22,7 @@ int main()
                     datei_ersetzen("teilnehmer.csv", [&csv](std::FILE* f) {
                         return std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
                     }) &&
-                    text_schreiben("bericht.html", bericht_html(u, angaben));
+                    text_schreiben("bericht.html", bericht_html(u, angaben, pruefergebnis(u.standort(), {}, {})));
     if (!ok)
         std::fputs("export_probe: writing failed\n", stderr);
     return ok ? 0 : 1;
