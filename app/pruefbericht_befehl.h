@@ -1,0 +1,13 @@
+#pragma once
+// zev-datalogger --pruefbericht DATEI.pdf: the record of the site's current
+// inspection, written without a window from the site's store.
+#include <string>
+
+// Whether this build writes the record (the Windows build does not yet).
+bool pruefbericht_moeglich();
+
+// Run in the site's folder: rebuilds the site from its store and its
+// directory as a start does, writes the record to `datei` (UTF-8) and
+// answers the exit status: 0 written, 1 not written, 2 nothing to report
+// (said on stderr in German).
+int pruefbericht_befehl(const std::string& datei);
