@@ -29,6 +29,14 @@ bool pruefbericht_moeglich()
     return true;
 }
 
+bool pruefbericht_des_standorts(const Standort& s, const Pfad& ziel)
+{
+    Pruefdaten pruefung;
+    // The site is named by its folder until the inspection's own data are kept.
+    pruefung.objekt_name = standort_ordner().filename().u8string();
+    return pruefbericht_schreiben(pruefergebnis(s, pruefung, {}), ziel);
+}
+
 int pruefbericht_befehl(const std::string& datei)
 {
     const Pfad daten = daten_ordner();
@@ -52,11 +60,7 @@ int pruefbericht_befehl(const std::string& datei)
     if (s.telegramme() == 0 && s.teilnehmerzahl() == 0)
         return melden(2, "die Prüfung dieses Standorts hat weder Teilnehmer noch Telegramme: kein Prüfbericht");
 
-    Pruefdaten pruefung;
-    // The site is named by its folder until the inspection's own data are kept.
-    pruefung.objekt_name = standort.filename().u8string();
-    const Pruefergebnis e = pruefergebnis(s, pruefung, {});
-    if (!pruefbericht_schreiben(e, std::filesystem::u8path(datei)))
+    if (!pruefbericht_des_standorts(s, std::filesystem::u8path(datei)))
         return melden(1, "Die Datei konnte nicht geschrieben werden.");
     return 0;
 }

@@ -3,8 +3,16 @@
 // inspection, written without a window from the site's store.
 #include <string>
 
+#include "common/datei.h"
+
+class Standort;
+
 // Whether this build writes the record (the Windows build does not yet).
 bool pruefbericht_moeglich();
+
+// The record of the inspection the site model `s` holds, written to `ziel`
+// all or nothing; false when it could not be written (or the build has none).
+bool pruefbericht_des_standorts(const Standort& s, const Pfad& ziel);
 
 // Run in the site's folder: rebuilds the site from its store and its
 // directory as a start does, writes the record to `datei` (UTF-8) and

@@ -10,3 +10,8 @@ int pruefbericht_befehl(const std::string&)
 {
     return 2;
 }
+
+bool pruefbericht_des_standorts(const Standort&, const Pfad&)
+{
+    return false;
+}

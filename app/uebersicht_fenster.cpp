@@ -21,6 +21,7 @@
 #include "app/dialog_pfad.h"
 #include "app/einstellungen.h"
 #include "app/hintergrund.h"
+#include "app/pruefbericht_befehl.h"
 #include "app/schreibfehler.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
@@ -108,6 +109,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxZuruecksetzen = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Zur\xC3\xBC" "cksetzen"));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");
     WxBericht = new wxButton(panel, wxID_ANY, "Bericht...");
+    if (pruefbericht_moeglich())
+        WxPruefbericht = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Pr\xC3\xBC" "fbericht (PDF)..."));
     {
         wxLogNull still;
         modell_.set_signal_schwelle(int(einstellungen()->ReadLong(SCHWELLE_SCHLUESSEL, modell_.signal_schwelle())));
@@ -126,8 +129,9 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
 
     // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
     wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
-    for (wxButton* knopf : {WxZuruecksetzen, WxSpeichern, WxBericht})
-        knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
+    for (wxButton* knopf : {WxZuruecksetzen, WxSpeichern, WxBericht, WxPruefbericht})
+        if (knopf)
+            knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
     wxBoxSizer* schwelle = new wxBoxSizer(wxHORIZONTAL);
     schwelle->AddSpacer(FromDIP(16));
     schwelle->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
@@ -168,6 +172,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxSpeichern->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { speichern(); });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
     WxBericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { bericht(); });
+    if (WxPruefbericht)
+        WxPruefbericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pruefbericht(); });
     WxZuruecksetzen->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         // A walk's counts are gone for good: one click next to "Speichern..." must not do it.
         wxMessageDialog frage(this,
@@ -217,6 +223,7 @@ UebersichtFenster::~UebersichtFenster()
     // A file dialog is no child window on every platform.
     delete WxSaveDialog;
     delete WxBerichtDialog;
+    delete WxPruefberichtDialog;
 }
 
 void UebersichtFenster::zeigen()
@@ -236,6 +243,8 @@ void UebersichtFenster::zeigen()
                                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
                                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxPruefberichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.pdf",
+                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     }
     WxTimerFolgen.Start(FOLGEN_MS);
 }
@@ -350,6 +359,23 @@ void UebersichtFenster::speichern()
     }
     if (!ok)
         schreibfehler_melden(this);
+}
+
+void UebersichtFenster::pruefbericht()
+{
+    WxPruefberichtDialog->SetFilename(uebersicht_dateiname("ZEV_pruefbericht_", ortszeit(std::time(nullptr)), ".pdf"));
+    const Pfad pfad = dialog_waehlen(WxPruefberichtDialog);
+    if (pfad.empty() || !speichern_erlaubt_(pfad))
+        return;
+    folgen();
+    if (!pruefbericht_des_standorts(modell_.standort(), pfad)) {
+        schreibfehler_melden(this);
+        return;
+    }
+    // Said in the summary line: no message box interrupts the walk.
+    hinweis_ = wxString::FromUTF8(" \xC2\xB7 Pr\xC3\xBC" "fbericht gespeichert: ") + WxPruefberichtDialog->GetPath();
+    gezeigt_ = UINT64_MAX;
+    folgen();
 }
 
 void UebersichtFenster::bericht()

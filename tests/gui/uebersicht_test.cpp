@@ -381,6 +381,43 @@ TEST_F(UebersichtFensterTest, OverdueShowsWhileNoTelegramArrives)
     EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
 }
 
+// Beside "Bericht...", where the build writes the record: the PDF starts in
+// the exports' folder and reads back with poppler's pdftotext.
+TEST_F(UebersichtFensterTest, InspectionRecordIsSavedAsPdf)
+{
+    UebersichtFenster* fenster = oeffnen();
+    if (!fenster->WxPruefbericht)
+        GTEST_SKIP() << "this build writes no PDF record";
+    senden("RX;090;001;064;226;001;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
+    EXPECT_EQ(fenster->WxPruefbericht->GetLabel().utf8_string(), "Prüfbericht (PDF)...");
+
+    wxString angeboten, ordner;
+    wxTEST_DIALOG(klicken(fenster->WxPruefbericht, wxEVT_BUTTON, fenster->WxPruefbericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("pruefung.pdf"), wxID_OK, &angeboten, &ordner));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_pruefbericht_20\d\d_\d\d_\d\d\.pdf)")))
+        << angeboten;
+    EXPECT_TRUE(wxFileName::DirName(ordner).SameAs(wxFileName::DirName(pfad("")))) << ordner;
+    EXPECT_EQ(lesen("pruefung.pdf").rfind("%PDF-", 0), 0u);
+    std::string text;
+    if (FILE* p = popen(("pdftotext -layout '" + pfad("pruefung.pdf").utf8_string() + "' -").c_str(), "r")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, p)) > 0)
+            text.append(b, n);
+        pclose(p);
+    }
+    EXPECT_TRUE(std::regex_search(text, std::regex("Zimmer Müller +123456 .*bestanden"))) << text;
+    EXPECT_NE(fenster->WxZusammenfassung->GetLabel().utf8_string().find("Prüfbericht gespeichert: "),
+              std::string::npos);
+
+    // A file that cannot be replaced gives the program's message.
+    ASSERT_TRUE(wxMkdir(pfad("besetzt.pdf")));
+    wxTEST_DIALOG(klicken(fenster->WxPruefbericht, wxEVT_BUTTON, fenster->WxPruefbericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("besetzt.pdf")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
+}
+
 // The desktop's browser is the script in the first of its data folders (see
 // tests/gui/CMakeLists.txt).
 TEST_F(UebersichtFensterTest, ReportIsSavedAndOpenedInTheBrowser)
