@@ -1,6 +1,7 @@
 #include "tests/gui/gui_test.h"
 
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <fstream>
@@ -399,14 +400,12 @@ TEST_F(UebersichtFensterTest, InspectionRecordIsSavedAsPdf)
         << angeboten;
     EXPECT_TRUE(wxFileName::DirName(ordner).SameAs(wxFileName::DirName(pfad("")))) << ordner;
     EXPECT_EQ(lesen("pruefung.pdf").rfind("%PDF-", 0), 0u);
+    wxArrayString zeilen;
+    // The scratch folder's name has no quote.
+    ASSERT_EQ(wxExecute("pdftotext -layout \"" + pfad("pruefung.pdf") + "\" -", zeilen, wxEXEC_SYNC), 0);
     std::string text;
-    if (FILE* p = popen(("pdftotext -layout '" + pfad("pruefung.pdf").utf8_string() + "' -").c_str(), "r")) {
-        char b[4096];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, p)) > 0)
-            text.append(b, n);
-        pclose(p);
-    }
+    for (const wxString& z : zeilen)
+        text += z.utf8_string() + "\n";
     EXPECT_TRUE(std::regex_search(text, std::regex("Zimmer Müller +123456 .*bestanden"))) << text;
     EXPECT_NE(fenster->WxZusammenfassung->GetLabel().utf8_string().find("Prüfbericht gespeichert: "),
               std::string::npos);
