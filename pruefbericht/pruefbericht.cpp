@@ -224,9 +224,16 @@ public:
     void kopf_und_fuss()
     {
         const std::string von = " von " + std::to_string(seiten_.size());
+        // A long site name is cut short of the page number.
+        seite_ = seiten_.front();
+        std::string kopf = kopf_;
+        while (kopf.size() > 1 && breite_von(kopf, true, 10) > RECHTS - LINKS - 90)
+            kopf.pop_back();
+        if (kopf.size() < kopf_.size())
+            kopf += "\x85";
         for (size_t i = 0; i < seiten_.size(); ++i) {
             seite_ = seiten_[i];
-            text(LINKS, HOEHE - 40, kopf_, true, 10);
+            text(LINKS, HOEHE - 40, kopf, true, 10);
             const std::string n = "Seite " + std::to_string(i + 1) + von;
             text(RECHTS - breite_von(n, false, 9), HOEHE - 40, n, false, 9);
             HPDF_Page_SetGrayStroke(seite_, 0);

@@ -148,12 +148,16 @@ TEST_F(Pruefbericht, EveryParticipantWithItsVerdictThenTheUnknownAndTheSignature
 TEST_F(Pruefbericht, AnEmptySiteStillHasItsRecordAndAFailedWriteKeepsTheOldFile)
 {
     Pruefergebnis e;
-    e.daten.objekt_name = "Leer";
+    // A name too long for the header is cut short of the page number.
+    e.daten.objekt_name = "Leer " + std::string(200, 'x');
     const Pfad pdf = schreiben(e);
     EXPECT_EQ(seiten(pdf), 1);
     const std::string t = text(pdf);
     EXPECT_NE(t.find("Keine Mängel."), std::string::npos) << t;
-    EXPECT_NE(t.find("Seite 1 von 1"), std::string::npos) << t;
+    const std::string kopf = t.substr(0, t.find('\n'));
+    EXPECT_EQ(kopf.rfind("Prüfbericht Leer xxx", 0), 0u) << kopf;
+    EXPECT_NE(kopf.find("x… "), std::string::npos) << kopf;
+    EXPECT_NE(kopf.find("Seite 1 von 1"), std::string::npos) << kopf;
 
     EXPECT_FALSE(pruefbericht_schreiben(e, ordner_ / "fehlt" / "bericht.pdf"));
 }
