@@ -6,10 +6,12 @@
 struct BrokerEinstellungen;
 
 struct Befehlszeile {
-    enum class Art { FENSTER, OHNE_FENSTER, HILFE, VERSION, FALSCH };
+    enum class Art { FENSTER, OHNE_FENSTER, PRUEFBERICHT, HILFE, VERSION, FALSCH };
     Art art = Art::FENSTER;
     // The broker's options as given, for befehlszeile_anwenden.
     std::vector<std::string> broker;
+    // PRUEFBERICHT: the file the record goes to (UTF-8).
+    std::string pruefbericht;
     // FALSCH: why, for stderr.
     std::string fehler;
 };

@@ -8,6 +8,7 @@
 
 #include "app/befehlszeile.h"
 #include "app/ohne_fenster.h"
+#include "app/pruefbericht_befehl.h"
 #include "broker/broker_einstellungen.h"
 
 namespace {
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
         return status;
     if (b.art == Befehlszeile::Art::FENSTER)
         return wxEntry(argc, argv);
+    if (b.art == Befehlszeile::Art::PRUEFBERICHT)
+        return pruefbericht_befehl(b.pruefbericht);
     befehlszeile_anwenden(b, broker_einstellungen());
     struct sigaction sa {};
     sa.sa_handler = ende_verlangt;

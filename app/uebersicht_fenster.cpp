@@ -22,6 +22,7 @@
 #include "app/einstellungen.h"
 #include "app/hintergrund.h"
 #include "app/pruefung_dialog.h"
+#include "app/pruefbericht_befehl.h"
 #include "app/schreibfehler.h"
 #include "app/version.h"
 #include "common/ortszeit.h"
@@ -119,6 +120,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     WxNeuePruefung = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Neue Pr\xC3\xBC" "fung..."));
     WxSpeichern = new wxButton(panel, wxID_ANY, "Speichern...");
     WxBericht = new wxButton(panel, wxID_ANY, "Bericht...");
+    if (pruefbericht_moeglich())
+        WxPruefbericht = new wxButton(panel, wxID_ANY, wxString::FromUTF8("Pr\xC3\xBC" "fbericht (PDF)..."));
     {
         wxLogNull still;
         modell_.set_signal_schwelle(int(einstellungen()->ReadLong(SCHWELLE_SCHLUESSEL, modell_.signal_schwelle())));
@@ -137,8 +140,9 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
 
     // A narrow window (beside the main one on a laptop) puts the threshold on a line of its own.
     wxWrapSizer* knoepfe = new wxWrapSizer(wxHORIZONTAL);
-    for (wxButton* knopf : {WxNeuePruefung, WxSpeichern, WxBericht})
-        knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
+    for (wxButton* knopf : {WxNeuePruefung, WxSpeichern, WxBericht, WxPruefbericht})
+        if (knopf)
+            knoepfe->Add(knopf, wxSizerFlags().Border(wxRIGHT | wxBOTTOM, FromDIP(8)));
     wxBoxSizer* schwelle = new wxBoxSizer(wxHORIZONTAL);
     schwelle->AddSpacer(FromDIP(16));
     schwelle->Add(schwelle_text, wxSizerFlags().Center().Border(wxRIGHT, FromDIP(6)));
@@ -190,6 +194,8 @@ UebersichtFenster::UebersichtFenster(wxWindow* parent, Uebersicht& modell,
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { bericht(); }, WxBericht->GetId());
     WxBericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { bericht(); });
     WxNeuePruefung->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pruefung_beginnen(); });
+    if (WxPruefbericht)
+        WxPruefbericht->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { pruefbericht(); });
     WxSchwelle->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& event) { schwelle_setzen(event.GetPosition()); });
     WxJeEmpfaenger->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
         gezeigt_ = UINT64_MAX;
@@ -226,6 +232,7 @@ UebersichtFenster::~UebersichtFenster()
     // A file dialog is no child window on every platform.
     delete WxSaveDialog;
     delete WxBerichtDialog;
+    delete WxPruefberichtDialog;
 }
 
 void UebersichtFenster::zeigen()
@@ -245,6 +252,8 @@ void UebersichtFenster::zeigen()
                                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         WxBerichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.html",
                                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        WxPruefberichtDialog = new wxFileDialog(this, "Speichern unter...", start, "", "*.pdf",
+                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     }
     WxTimerFolgen.Start(FOLGEN_MS);
 }
@@ -417,6 +426,23 @@ void UebersichtFenster::urteil_setzen()
     pruefung_.hand.push_back(h);
     if (urteil_gesetzt_)
         urteil_gesetzt_(h);
+    gezeigt_ = UINT64_MAX;
+    folgen();
+}
+
+void UebersichtFenster::pruefbericht()
+{
+    WxPruefberichtDialog->SetFilename(uebersicht_dateiname("ZEV_pruefbericht_", ortszeit(std::time(nullptr)), ".pdf"));
+    const Pfad pfad = dialog_waehlen(WxPruefberichtDialog);
+    if (pfad.empty() || !speichern_erlaubt_(pfad))
+        return;
+    folgen();
+    if (!pruefbericht_speichern(ergebnis(), pfad)) {
+        schreibfehler_melden(this);
+        return;
+    }
+    // Said in the summary line: no message box interrupts the walk.
+    hinweis_ = wxString::FromUTF8(" \xC2\xB7 Pr\xC3\xBC" "fbericht gespeichert: ") + WxPruefberichtDialog->GetPath();
     gezeigt_ = UINT64_MAX;
     folgen();
 }

@@ -74,6 +74,8 @@ public:
     wxButton* WxNeuePruefung = nullptr;
     wxButton* WxSpeichern = nullptr;
     wxButton* WxBericht = nullptr;
+    // "Prüfbericht (PDF)...": only where the build writes the record.
+    wxButton* WxPruefbericht = nullptr;
     // "Schwaches Signal unter": the weak-signal threshold, 0 off.
     wxSpinCtrl* WxSchwelle = nullptr;
     // "Signal je Empfänger": one signal column per receiver besides the best one's.
@@ -83,6 +85,7 @@ public:
     wxCheckBox* WxTon = nullptr;
     wxFileDialog* WxSaveDialog = nullptr;
     wxFileDialog* WxBerichtDialog = nullptr;
+    wxFileDialog* WxPruefberichtDialog = nullptr;
 
     // "Ins Verzeichnis aufnehmen...": names the sender of the selected row
     // when no directory record names it (context menu and Ctrl+N).
@@ -99,6 +102,8 @@ private:
     void speichern();
     // Saves the inspection report and opens it in the user's browser.
     void bericht();
+    // Saves the inspection's record as PDF.
+    void pruefbericht();
 
     void schwelle_setzen(int schwelle);
     // The receivers' columns as the model knows them and the checkbox asks.

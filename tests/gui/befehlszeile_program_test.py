@@ -3,7 +3,8 @@
 --version print and end with status 0 without the toolkit (no display is
 there to open a window on), also beside a running window of the same folder,
 which stays the only one; an unknown option, an option without its value and
-a name too long for a topic are refused with one line on stderr and status 2;
+a name too long for a topic are refused with one line on stderr and status 2,
+as is --pruefbericht where the site has nothing to report;
 the window and the site box start with options and plain arguments (which
 are passed over) and end cleanly.
 
@@ -81,6 +82,11 @@ TABLE = [
     (["--ohne-fenster", "--standort", "S", "--empfaenger"], 2, "", r"--empfaenger braucht einen Wert\."),
     (["--standort=" + "S" * 300], 2, "", r"Der Standort ist zu lang"),
     (["--folgen", "B," + "R" * 300], 2, "", r"Der Name eines gefolgten Empfängers ist zu lang"),
+    (["--pruefbericht"], 2, "", r"--pruefbericht braucht den Namen der PDF-Datei"),
+    (["--pruefbericht="], 2, "", r"--pruefbericht braucht den Namen der PDF-Datei"),
+    (["--pruefbericht", "p.pdf", "--unbekannt"], 2, "", r"unbekannte Option --unbekannt "),
+    # No store in this folder: nothing to report, and no window or display needed.
+    (["--pruefbericht=p.pdf", "--standort=S"], 2, "", r"keine Prüfung dieses Standorts gespeichert"),
 ]
 
 try:

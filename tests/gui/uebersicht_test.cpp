@@ -1,6 +1,7 @@
 #include "tests/gui/gui_test.h"
 
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <filesystem>
@@ -551,6 +552,55 @@ TEST_F(UebersichtFensterTest, OverdueShowsWhileNoTelegramArrives)
     // The next alive message clears it.
     senden("RX;090;160;064;226;001;000;001");
     EXPECT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
+}
+
+// Beside "Bericht...", where the build writes the record: the PDF starts in
+// the exports' folder and reads back with poppler's pdftotext.
+TEST_F(UebersichtFensterTest, InspectionRecordIsSavedAsPdf)
+{
+    UebersichtFenster* fenster = oeffnen();
+    if (!fenster->WxPruefbericht)
+        GTEST_SKIP() << "this build writes no PDF record";
+    // The record is the running inspection's: its data and the walk since it began.
+    Pruefdaten daten;
+    daten.objekt_name = "Haus Lindenhof";
+    daten.auftraggeber = "Träger „Sonnenschein“ e.V.";
+    daten.pruefer_name = "Jürgen Prüfer";
+    daten.art = "wiederkehrende Prüfung";
+    daten.naechste = "2027-05-01";
+    wxTEST_DIALOG(klicken(fenster->WxNeuePruefung, wxEVT_BUTTON, fenster->WxNeuePruefung->GetId()),
+                  Meldung(L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.",
+                          fenster->GetTitle(), wxID_YES),
+                  PruefungAntwort(daten));
+    senden("RX;090;001;064;226;001;000;001");
+    ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
+    EXPECT_EQ(fenster->WxPruefbericht->GetLabel().utf8_string(), "Prüfbericht (PDF)...");
+
+    wxString angeboten, ordner;
+    wxTEST_DIALOG(klicken(fenster->WxPruefbericht, wxEVT_BUTTON, fenster->WxPruefbericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("pruefung.pdf"), wxID_OK, &angeboten, &ordner));
+    EXPECT_TRUE(std::regex_match(angeboten.utf8_string(), std::regex(R"(ZEV_pruefbericht_20\d\d_\d\d_\d\d\.pdf)")))
+        << angeboten;
+    EXPECT_TRUE(wxFileName::DirName(ordner).SameAs(wxFileName::DirName(pfad("")))) << ordner;
+    EXPECT_EQ(lesen("pruefung.pdf").rfind("%PDF-", 0), 0u);
+    wxArrayString zeilen;
+    // The scratch folder's name has no quote.
+    ASSERT_EQ(wxExecute("pdftotext -layout \"" + pfad("pruefung.pdf") + "\" -", zeilen, wxEXEC_SYNC), 0);
+    std::string text;
+    for (const wxString& z : zeilen)
+        text += z.utf8_string() + "\n";
+    EXPECT_TRUE(std::regex_search(text, std::regex("Zimmer Müller +123456 .*bestanden"))) << text;
+    for (const char* gesucht : {"Haus Lindenhof", "Träger „Sonnenschein“ e.V.", "Jürgen Prüfer", "wiederkehrende Prüfung",
+                                "01.05.2027"})
+        EXPECT_NE(text.find(gesucht), std::string::npos) << gesucht << "\n" << text;
+    EXPECT_NE(fenster->WxZusammenfassung->GetLabel().utf8_string().find("Prüfbericht gespeichert: "),
+              std::string::npos);
+
+    // A file that cannot be replaced gives the program's message.
+    ASSERT_TRUE(wxMkdir(pfad("besetzt.pdf")));
+    wxTEST_DIALOG(klicken(fenster->WxPruefbericht, wxEVT_BUTTON, fenster->WxPruefbericht->GetId()),
+                  DateiDialog("Speichern unter...", pfad("besetzt.pdf")),
+                  Meldung("Die Datei konnte nicht geschrieben werden.", "Fehler"));
 }
 
 // The desktop's browser is the script in the first of its data folders (see

@@ -14,7 +14,7 @@ zev_install_deps() {
 }
 
 # wx3.2-i18n: the toolkit's own German texts ("Abbrechen", "Strg+T").
-ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev wx3.2-i18n libgtk-3-dev libhidapi-dev libxlsxwriter-dev libmosquitto-dev libsecret-1-dev libsqlite3-dev)
+ZEV_BUILD_PACKAGES=(cmake make g++ pkg-config libwxgtk3.2-dev wx3.2-i18n libgtk-3-dev libhidapi-dev libxlsxwriter-dev libmosquitto-dev libsecret-1-dev libsqlite3-dev libhpdf-dev)
 # The Windows build (tools/windows/build.sh): cross compilers, zlib for wxWidgets,
 # wine and Xvfb for its tests, NSIS and zip for the installer, icon tools, perl
 # for OpenSSL's build, tclsh for SQLite's, the broker, its clients and openssl
