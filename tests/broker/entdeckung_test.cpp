@@ -16,6 +16,7 @@
 
 #include "broker/nachricht.h"
 #include "broker/protokoll.h"
+#include "tests/common/befehl.h"
 #include "tests/common/test_files.h"
 
 namespace {
@@ -125,15 +126,9 @@ TEST(HaEntdeckung, PayloadsKeepHomeAssistantsRules)
             out << thema(e, protokoll::TELEGRAMM) << '\t' << telegramm_json(t, 1, "lauf", e.empfaenger) << '\n';
         }
     }
-    std::string ausgabe;
     int rc = -1;
-    if (FILE* p = popen(("/usr/bin/python3 " ZEV_QUELLEN "/tests/broker/ha_regeln.py '" + datei.string() + "' 2>&1").c_str(), "r")) {
-        char puffer[4096];
-        size_t n;
-        while ((n = fread(puffer, 1, sizeof puffer, p)) > 0)
-            ausgabe.append(puffer, n);
-        rc = pclose(p);
-    }
+    const std::string ausgabe =
+        befehl_ausgabe("/usr/bin/python3 " ZEV_QUELLEN "/tests/broker/ha_regeln.py '" + datei.string() + "' 2>&1", &rc);
     std::filesystem::remove_all(ordner);
     if (hatte)
         setenv("TZ", alt.c_str(), 1);

@@ -18,25 +18,12 @@
 #include "broker/teilnehmerzeilen.h"
 #include "standort/worte.h"
 #include "tests/broker/testbroker.h"
+#include "tests/common/befehl.h"
 #include "tests/common/test_files.h"
 
 namespace {
 
 using Uhr = std::chrono::steady_clock;
-
-// A command's standard output.
-std::string ausgabe(const std::string& befehl)
-{
-    std::string out;
-    if (FILE* p = popen(befehl.c_str(), "r")) {
-        char puffer[4096];
-        size_t n;
-        while ((n = fread(puffer, 1, sizeof puffer, p)) > 0)
-            out.append(puffer, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // The value of a number or literal field in a row, as written; empty without it.
 std::string feld(const std::string& json, const std::string& name)
@@ -149,7 +136,7 @@ protected:
     std::map<std::string, std::string> behalten(const std::string& filter = "zev/Klinik/+/teilnehmer/#")
     {
         std::map<std::string, std::string> zeilen;
-        std::istringstream in(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t '" +
+        std::istringstream in(befehl_ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t '" +
                                       filter + "' --retained-only -W 1 -F '%t\t%p' 2>/dev/null"));
         std::string zeile;
         while (std::getline(in, zeile)) {
@@ -180,7 +167,7 @@ protected:
     public:
         Mitschrift(int port, const std::filesystem::path& datei, const std::string& filter) : datei_(datei)
         {
-            pid_ = pid_t(std::stol(ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(port) + " -q 1 -t '" +
+            pid_ = pid_t(std::stol(befehl_ausgabe("mosquitto_sub -h 127.0.0.1 -p " + std::to_string(port) + " -q 1 -t '" +
                                            filter + "' -F '%t\t%p' > '" + datei.string() + "' 2>/dev/null & echo $!")));
         }
         ~Mitschrift() { kill(pid_, SIGTERM); }
@@ -377,12 +364,12 @@ TEST_F(ZeilenTest, HomeAssistantDiscoveryRetainedResentAndRemoved)
     };
     ASSERT_TRUE(mitschrift->warte_auf([&](const auto& l) { return wie_oft(l, t2) == 1; }));
 
-    ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m online");
+    befehl_ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m online");
     EXPECT_TRUE(mitschrift->warte_auf([&](const auto& l) {
         return wie_oft(l, rx) == 2 && wie_oft(l, t1) == 2 && wie_oft(l, t2) == 2;
     })) << ::testing::PrintToString(mitschrift->zeilen());
     // Something else from Home Assistant is no reason.
-    ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m offline");
+    befehl_ausgabe("mosquitto_pub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t homeassistant/status -m offline");
 
     p.teilnehmer(teilnehmer(1, true, "Zimmer 1a"));
     p.teilnehmer_entfernen(2);

@@ -21,6 +21,7 @@
 
 #include "app/ids.h"
 #include "app/uebersicht_fenster.h"
+#include "tests/common/befehl.h"
 #include "tests/common/test_files.h"
 #include "receiver/link.h"
 #include "tools/hidsim/hidsim.h"
@@ -44,17 +45,10 @@ pid_t starten_mit_log(const std::string& log, std::vector<std::string> argumente
     return pid;
 }
 
+// A command's output; what it says on stderr (a daemon not yet there) is none of the test's.
 std::string ausgabe(const std::string& befehl)
 {
-    std::string out;
-    if (FILE* p = popen((befehl + " 2>/dev/null").c_str(), "r")) {
-        char puffer[4096];
-        size_t n;
-        while ((n = std::fread(puffer, 1, sizeof puffer, p)) > 0)
-            out.append(puffer, n);
-        pclose(p);
-    }
-    return out;
+    return befehl_ausgabe(befehl + " 2>/dev/null");
 }
 
 void beenden(pid_t& pid)

@@ -13,6 +13,8 @@
 #include "overview/uebersicht.h"
 #include "tests/broker/testbroker.h"
 
+#include "tests/common/befehl.h"
+
 namespace {
 
 const std::string THEMA = "zev/Klinik/Haus A/teilnehmer/";
@@ -51,14 +53,7 @@ protected:
         std::map<std::string, std::string> zeilen;
         const std::string befehl = "mosquitto_sub -h 127.0.0.1 -p " + std::to_string(broker_.port()) + " -t '" + THEMA +
                                    "#' --retained-only -W 1 -F '%t\t%p' 2>/dev/null";
-        std::string text;
-        if (FILE* p = popen(befehl.c_str(), "r")) {
-            char puffer[4096];
-            for (size_t n; (n = fread(puffer, 1, sizeof puffer, p)) > 0;)
-                text.append(puffer, n);
-            pclose(p);
-        }
-        std::istringstream in(text);
+        std::istringstream in(befehl_ausgabe(befehl));
         for (std::string l; std::getline(in, l);) {
             const size_t tab = l.find('\t');
             if (tab != std::string::npos && l.compare(0, THEMA.size(), THEMA) == 0)

@@ -9,20 +9,9 @@
 #include "beispiel.h"
 #include "pruefbericht/pruefbericht.h"
 
-namespace {
+#include "tests/common/befehl.h"
 
-std::string ausgabe(const std::string& befehl)
-{
-    std::string text;
-    if (FILE* p = popen(befehl.c_str(), "r")) {
-        char b[4096];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, p)) > 0)
-            text.append(b, n);
-        pclose(p);
-    }
-    return text;
-}
+namespace {
 
 class Pruefbericht : public ::testing::Test {
 protected:
@@ -42,14 +31,14 @@ protected:
     }
     static int seiten(const Pfad& pdf)
     {
-        const std::string info = ausgabe("pdfinfo '" + pdf.string() + "'");
+        const std::string info = befehl_ausgabe("pdfinfo '" + pdf.string() + "'");
         const size_t p = info.find("Pages:");
         return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
     }
     static std::string text(const Pfad& pdf, int seite = 0)
     {
         const std::string s = seite ? " -f " + std::to_string(seite) + " -l " + std::to_string(seite) : "";
-        return ausgabe("pdftotext -layout" + s + " '" + pdf.string() + "' -");
+        return befehl_ausgabe("pdftotext -layout" + s + " '" + pdf.string() + "' -");
     }
 
     Pfad ordner_;
@@ -59,7 +48,7 @@ TEST_F(Pruefbericht, IsA4AndGrowsWithTheSite)
 {
     const Pfad klein = schreiben(beispiel_ergebnis(10), "klein.pdf");
     const Pfad gross = schreiben(beispiel_ergebnis(300), "gross.pdf");
-    const std::string info = ausgabe("pdfinfo '" + gross.string() + "'");
+    const std::string info = befehl_ausgabe("pdfinfo '" + gross.string() + "'");
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     EXPECT_NE(info.find("Title:           Prüfbericht Seniorenzentrum Lindenhöhe"), std::string::npos) << info;
     EXPECT_GE(seiten(klein), 2);
