@@ -57,6 +57,25 @@ private:
     Pruefdaten* angeboten_;
 };
 
+// What "Neue Prüfung..." asks first, as the reset did.
+const wxString RUECKSETZ_FRAGE = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
+
+// An inspection's data with every character a record must keep.
+Pruefdaten lindenhof()
+{
+    Pruefdaten daten;
+    daten.objekt_name = "Haus Lindenhof";
+    daten.objekt_adresse = "Mühlenweg 3, 12345 Grüntal";
+    daten.auftraggeber = "Träger „Sonnenschein“ e.V.";
+    daten.pruefer_name = "Jürgen Prüfer";
+    daten.pruefer_firma = "Funk & Ruf GmbH";
+    daten.pruefer_qualifikation = "Elektrofachkraft (5 € Zuschlag)";
+    daten.art = "wiederkehrende Prüfung";
+    daten.grundlage = "Wartungsvertrag";
+    daten.naechste = "2027-05-01";
+    return daten;
+}
+
 // "Urteil setzen" for `name`, answered with this verdict and remark; the verdict it offered goes to *angeboten.
 class UrteilAntwort : public wxExpectModalBase<HandurteilDialog, UrteilAntwort> {
 public:
@@ -255,21 +274,20 @@ TEST_F(UebersichtFensterTest, SortsResetsAndSaves)
 
     const int log_zeilen = zeilen();
     // "Neue Prüfung..." asks first as a reset did; "Nein", or no inspection's data, keeps the walk.
-    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
     const wxString titel = frame_->WxUebersicht->GetTitle();
     EXPECT_EQ(frame_->WxUebersicht->WxNeuePruefung->GetLabel(), L"Neue Prüfung...");
     const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, titel, wxID_NO));
+                  Meldung(RUECKSETZ_FRAGE, titel, wxID_NO));
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, titel, wxID_YES), PruefungAntwort({}, wxID_CANCEL));
+                  Meldung(RUECKSETZ_FRAGE, titel, wxID_YES), PruefungAntwort({}, wxID_CANCEL));
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), vorher);
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, titel, wxID_YES), PruefungAntwort());
+                  Meldung(RUECKSETZ_FRAGE, titel, wxID_YES), PruefungAntwort());
     EXPECT_EQ(spalte(Uebersicht::ZUSTAND), (std::vector<std::string>{"nicht gehört", "nicht gehört"}));
     EXPECT_EQ(zeilen(), log_zeilen) << "the log table is not touched";
     EXPECT_EQ(zelle(log_zeilen - 1, 1), "unbekannt");
@@ -279,23 +297,13 @@ TEST_F(UebersichtFensterTest, AnInspectionAndItsHandVerdictsAreKeptAcrossARestar
 {
     senden("RX;050;001;064;226;001;000;001");
     oeffnen();
-    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
-    Pruefdaten daten;
-    daten.objekt_name = "Haus Lindenhof";
-    daten.objekt_adresse = "Mühlenweg 3, 12345 Grüntal";
-    daten.auftraggeber = "Träger „Sonnenschein“ e.V.";
-    daten.pruefer_name = "Jürgen Prüfer";
-    daten.pruefer_firma = "Funk & Ruf GmbH";
-    daten.pruefer_qualifikation = "Elektrofachkraft (5 € Zuschlag)";
-    daten.art = "wiederkehrende Prüfung";
-    daten.grundlage = "Wartungsvertrag";
-    daten.naechste = "2027-05-01";
+    const Pruefdaten daten = lindenhof();
     Pruefdaten angeboten;
     const int64_t vorher_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch()).count();
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort(daten, wxID_OK, &angeboten));
+                  Meldung(RUECKSETZ_FRAGE, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort(daten, wxID_OK, &angeboten));
     EXPECT_EQ(angeboten.objekt_name, "") << "no inspection before";
     EXPECT_EQ(angeboten.naechste, termin_in_drei_monaten(vorher_ms)) << "offered three months on";
     EXPECT_EQ(frame_->pruefung().daten.objekt_name, daten.objekt_name);
@@ -347,7 +355,7 @@ TEST_F(UebersichtFensterTest, AnInspectionAndItsHandVerdictsAreKeptAcrossARestar
     Pruefdaten wieder;
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort({}, wxID_OK, &wieder));
+                  Meldung(RUECKSETZ_FRAGE, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort({}, wxID_OK, &wieder));
     EXPECT_EQ(wieder.objekt_name, daten.objekt_name);
     EXPECT_EQ(wieder.objekt_adresse, daten.objekt_adresse);
     EXPECT_EQ(wieder.pruefer_firma, daten.pruefer_firma);
@@ -366,10 +374,9 @@ TEST_F(UebersichtFensterTest, AResetIsKeptAcrossARestartAndTheWalkAfterItComesBa
     senden("RX;050;001;064;226;001;000;001");
     senden("RX;030;001;009;000;000;000;001");
     oeffnen();
-    const wxString frage = L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.";
     wxTEST_DIALOG(klicken(frame_->WxUebersicht->WxNeuePruefung, wxEVT_BUTTON,
                           frame_->WxUebersicht->WxNeuePruefung->GetId()),
-                  Meldung(frage, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort());
+                  Meldung(RUECKSETZ_FRAGE, frame_->WxUebersicht->GetTitle(), wxID_YES), PruefungAntwort());
     senden("RX;070;001;064;226;001;000;129");
     ASSERT_TRUE(zeigt(Uebersicht::TELEGRAMME, {"1", "0"}));
     const std::vector<std::string> vorher = spalte(Uebersicht::ZUSTAND);
@@ -562,16 +569,8 @@ TEST_F(UebersichtFensterTest, InspectionRecordIsSavedAsPdf)
     if (!fenster->WxPruefbericht)
         GTEST_SKIP() << "this build writes no PDF record";
     // The record is the running inspection's: its data and the walk since it began.
-    Pruefdaten daten;
-    daten.objekt_name = "Haus Lindenhof";
-    daten.auftraggeber = "Träger „Sonnenschein“ e.V.";
-    daten.pruefer_name = "Jürgen Prüfer";
-    daten.art = "wiederkehrende Prüfung";
-    daten.naechste = "2027-05-01";
     wxTEST_DIALOG(klicken(fenster->WxNeuePruefung, wxEVT_BUTTON, fenster->WxNeuePruefung->GetId()),
-                  Meldung(L"Übersicht zurücksetzen? Alle Zählerstände, Signalwerte und Hinweise gehen verloren.",
-                          fenster->GetTitle(), wxID_YES),
-                  PruefungAntwort(daten));
+                  Meldung(RUECKSETZ_FRAGE, fenster->GetTitle(), wxID_YES), PruefungAntwort(lindenhof()));
     senden("RX;090;001;064;226;001;000;001");
     ASSERT_TRUE(zeigt(Uebersicht::ZUSTAND, {"OK", "nicht gehört"}));
     EXPECT_EQ(fenster->WxPruefbericht->GetLabel().utf8_string(), "Prüfbericht (PDF)...");
