@@ -5,11 +5,9 @@
 // every tenth telegram a power-on the lookup leaves unnamed. Times the first
 // pass for one participant (what opening its window does), the plot's points
 // of what it found, and a follow of the next 100 rows (what a tenth of a
-// second at 1000 telegrams a second brings). Then the same with the followed
-// receivers' telegrams besides, as many as are kept (a million, from the
-// same site): opening, a follow of the next 100 of each, and 100 that come
-// late after a broker outage, ten minutes old, and go in among the older
-// ones. Under callgrind, --toggle-collect=Verlauf::folgen counts the passes'
+// second at 1000 telegrams a second brings). The followed receivers'
+// telegrams and earlier runs come from the site's store: bench_archiv
+// times those. Under callgrind, --toggle-collect=Verlauf::folgen counts the passes'
 // instructions alone.
 #include <chrono>
 #include <cstdio>
@@ -18,7 +16,6 @@
 #include <vector>
 
 #include "calllog/log_rows.h"
-#include "overview/gefolgte.h"
 #include "overview/verlauf.h"
 
 namespace {
@@ -43,24 +40,6 @@ void fuellen(LogRows& rows, size_t von, size_t bis, const std::vector<uint16_t>&
         t.status = i / REIHUM % 10 == 0 ? 0 : 1;
         t.name = a < BENANNT && t.status ? namen[a] : NAME_UNBEKANNT;
         rows.set_telegram(i, t);
-    }
-}
-
-// Followed telegrams [von, bis) as two other receivers hear the same site,
-// `alter` seconds older than they arrive.
-void folgen_lassen(GefolgteTelegramme& gefolgte, size_t von, size_t bis, time_t alter)
-{
-    for (size_t i = von; i < bis; ++i) {
-        Telegramm t;
-        const unsigned long a = i % REIHUM;
-        t.zeit = time_t(1765000000 + i / 1000) - alter;
-        t.adresse = uint32_t(a);
-        t.rssi = uint8_t(i * 3);
-        t.modus = 1;
-        t.status = 1;
-        char name[32];
-        std::snprintf(name, sizeof name, "Teilnehmer %04lu", a);
-        gefolgte.aufnehmen(t, a < BENANNT && i / REIHUM % 10 ? name : "unbekannt", i % 2 ? "Haus B" : "Haus C");
     }
 }
 
@@ -98,23 +77,5 @@ int main(int argc, char** argv)
     const size_t neu = v.folgen(rows);
     std::printf("follow 100 rows: %.1f us, %zu new\n", 1000 * ms_seit(start), neu);
 
-    GefolgteTelegramme gefolgte;
-    folgen_lassen(gefolgte, 0, GefolgteTelegramme::MAX, 0);
-    Verlauf beide(kennung("Teilnehmer 0500", 500, verzeichnis));
-    start = std::chrono::steady_clock::now();
-    beide.folgen(rows, gefolgte);
-    std::printf("open with %zu followed: %.1f ms, %zu telegrams of the participant\n", GefolgteTelegramme::MAX,
-                ms_seit(start), beide.size());
-    fuellen(rows, n + 100, n + 200, namen);
-    folgen_lassen(gefolgte, GefolgteTelegramme::MAX, GefolgteTelegramme::MAX + 100, 0);
-    start = std::chrono::steady_clock::now();
-    const size_t beide_neu = beide.folgen(rows, gefolgte);
-    std::printf("follow 100 rows and 100 followed: %.1f us, %zu new\n", 1000 * ms_seit(start), beide_neu);
-    // Enough late ones that this participant is among them.
-    folgen_lassen(gefolgte, GefolgteTelegramme::MAX + 100, GefolgteTelegramme::MAX + 100 + REIHUM, 600);
-    start = std::chrono::steady_clock::now();
-    const size_t spaet = beide.folgen(rows, gefolgte);
-    std::printf("%lu followed ten minutes late: %.1f us, %zu new, from place %zu of %zu\n", REIHUM,
-                1000 * ms_seit(start), spaet, beide.geaendert_ab(), beide.size());
     return 0;
 }

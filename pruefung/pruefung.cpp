@@ -162,7 +162,7 @@ int monatstage(int j, int m)
 
 std::string datum(int j, int m, int t, bool deutsch)
 {
-    char text[16];
+    char text[40];  // room for any int, as the compiler sees it
     if (deutsch)
         std::snprintf(text, sizeof text, "%02d.%02d.%04d", t, m, j);
     else
